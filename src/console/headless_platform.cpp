@@ -1,0 +1,67 @@
+// Scripted keys and a kept image in place of a terminal.
+#include "console/headless_platform.h"
+
+#include <stdexcept>
+
+#include "console/screen.h"
+
+namespace xov::console {
+
+void HeadlessPlatform::Type(std::string_view chars) {
+  for (char c : chars) keys_.push_back({static_cast<uint8_t>(c), 0});
+}
+
+void HeadlessPlatform::Press(uint8_t scan) { keys_.push_back({0, scan}); }
+
+void HeadlessPlatform::Resize(int rows) {
+  resizes_.push_back(rows);
+  keys_.push_back({0, ResizeScan});
+}
+
+void HeadlessPlatform::Show(std::span<const uint8_t> image, int rows) {
+  shown_.assign(image.begin(), image.end());
+  shown_rows_ = rows;
+  ++shows_;
+}
+
+void HeadlessPlatform::PlaceCursor(int col, int row) {
+  cursor_col_ = col;
+  cursor_row_ = row;
+}
+
+KeyStroke HeadlessPlatform::ReadKey() {
+  if (keys_.empty()) return {27, 0};
+  KeyStroke k = keys_.front();
+  keys_.pop_front();
+  if (k.ch == 0 && k.scan == ResizeScan && !resizes_.empty()) {
+    rows_ = resizes_.front();
+    resizes_.pop_front();
+  }
+  return k;
+}
+
+bool HeadlessPlatform::KeyWaiting() {
+  if (static_cast<int>(sleep_log_.size()) < arrive_after_) return false;
+  return !keys_.empty();
+}
+
+void HeadlessPlatform::Sleep(int ms) { sleep_log_.push_back(ms); }
+
+std::string HeadlessPlatform::RowText(int row) const {
+  if (row < 1 || row > shown_rows_) throw std::out_of_range("row not shown");
+  std::string text(ScrCols, ' ');
+  for (int x = 0; x < ScrCols; ++x) text[x] = static_cast<char>(shown_[(row - 1) * RowBytes + 2 * x]);
+  return text;
+}
+
+uint8_t HeadlessPlatform::ChrAt(int col, int row) const {
+  if (row < 1 || row > shown_rows_ || col < 1 || col > ScrCols) throw std::out_of_range("cell");
+  return shown_[(row - 1) * RowBytes + 2 * (col - 1)];
+}
+
+uint8_t HeadlessPlatform::AttrAt(int col, int row) const {
+  if (row < 1 || row > shown_rows_ || col < 1 || col > ScrCols) throw std::out_of_range("cell");
+  return shown_[(row - 1) * RowBytes + 2 * (col - 1) + 1];
+}
+
+}  // namespace xov::console

@@ -1,0 +1,65 @@
+// A platform without a terminal: keys come from a script, the shown image is
+// kept for inspection. Tests and benchmarks run every layer above it.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.h"
+
+namespace xov::console {
+
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(int rows = 25) : rows_(rows) {}
+
+  // Script: keystrokes handed out by ReadKey in order.
+  void Type(std::string_view chars);           // ordinary keys, one per byte
+  void Press(uint8_t scan);                    // an extended key
+  void Push(KeyStroke k) { keys_.push_back(k); }
+  // A size change: Rows() answers `rows` once the resize pseudo-key is read.
+  void Resize(int rows);
+  bool ScriptDone() const { return keys_.empty(); }
+  // Keys that become "waiting" only after this many Sleep calls.
+  void KeyArrivesAfterSleeps(int sleeps) { arrive_after_ = sleeps; }
+
+  void Show(std::span<const uint8_t> image, int rows) override;
+  void PlaceCursor(int col, int row) override;
+  void Bell() override { ++bells_; }
+  // With the script used up it answers Esc, so a browser under test ends.
+  KeyStroke ReadKey() override;
+  bool KeyWaiting() override;
+  void Sleep(int ms) override;
+  int Rows() override { return rows_; }
+
+  // What the screen shows: the image as of the last Show.
+  int shows() const { return shows_; }
+  int bells() const { return bells_; }
+  int sleeps() const { return static_cast<int>(sleep_log_.size()); }
+  const std::vector<int>& sleep_log() const { return sleep_log_; }
+  int cursor_col() const { return cursor_col_; }
+  int cursor_row() const { return cursor_row_; }
+  int shown_rows() const { return shown_rows_; }
+  // Text of a shown row (1-based), 80 characters.
+  std::string RowText(int row) const;
+  // Attribute of a shown cell (1-based).
+  uint8_t AttrAt(int col, int row) const;
+  uint8_t ChrAt(int col, int row) const;
+
+ private:
+  int rows_;
+  std::deque<KeyStroke> keys_;
+  std::deque<int> resizes_;
+  std::vector<uint8_t> shown_;
+  int shown_rows_ = 0;
+  int shows_ = 0;
+  int bells_ = 0;
+  std::vector<int> sleep_log_;
+  int arrive_after_ = 0;
+  int cursor_col_ = 0;
+  int cursor_row_ = 0;
+};
+
+}  // namespace xov::console

@@ -1,0 +1,49 @@
+// The narrow interface between the console and whatever shows its image:
+// a real terminal (platform/) or a headless stand-in for tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace xov::console {
+
+// One keystroke as the PC keyboard reports it: a character code, or 0 and a
+// scan code for keys without a character of their own.
+struct KeyStroke {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+};
+
+// Scan code of the pseudo-key that reports a change of the terminal's size.
+// It is no key of the PC keyboard, so no binding can collide with it.
+inline constexpr uint8_t ResizeScan = 0xFF;
+
+// Thrown out of a blocking platform call when the run must end: a terminating
+// signal arrived or the terminal went away. The program unwinds, restores the
+// terminal and exits with 128 + signal.
+struct Interrupted {
+  int signal;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Shows the image: rows of 80 cells, each a character byte then an
+  // attribute byte (background x 16 + foreground).
+  virtual void Show(std::span<const uint8_t> image, int rows) = 0;
+  // Places the hardware cursor, 1-based on the whole screen.
+  virtual void PlaceCursor(int col, int row) = 0;
+  virtual void Bell() = 0;
+  // Waits for the next keystroke. A size change comes as {0, ResizeScan}.
+  virtual KeyStroke ReadKey() = 0;
+  // True when a complete keystroke is waiting; never waits, takes nothing.
+  virtual bool KeyWaiting() = 0;
+  virtual void Sleep(int ms) = 0;
+  // Rows of the image the screen shows now (the last one is the status line).
+  virtual int Rows() = 0;
+  // Gives a pending signal its effect during long work that reads no keys.
+  virtual void CheckSignals() {}
+};
+
+}  // namespace xov::console

@@ -1,0 +1,71 @@
+// The screen image and the text operations that write into it. The image is
+// rows of 80 cells (character byte, attribute byte), row-major; every write
+// goes at the output position Addr in the current attribute Attr, and
+// ShowScr hands the image to the platform only when it changed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.h"
+
+namespace xov::console {
+
+inline constexpr int ScrCols = 80;
+inline constexpr int RowBytes = 2 * ScrCols;
+inline constexpr int RefRows = 25;  // the reference screen is 80 x 25
+inline constexpr int MinRows = 24;  // below this the terminal cannot show the layout
+
+struct Cell {
+  uint8_t Chr;
+  uint8_t Attr;
+};
+
+// The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long.
+extern std::vector<uint8_t> ScrBuf;
+extern uint32_t ScrSize;
+// Byte offset of the output cell; always even. May point past the image, in
+// which case writes are dropped.
+extern uint32_t Addr;
+extern uint8_t Attr;
+extern bool ScrOld;
+
+// Binds the console to a platform and makes an image of the platform's size,
+// blank in attribute 0, with the output position at column 1, row 1.
+void AttachPlatform(Platform& platform);
+// Forgets the platform (the image stays, for inspection).
+void DetachPlatform();
+Platform& CurrentPlatform();
+
+// Rows of the image; the last one holds the status line.
+int ScrRows();
+// Makes the image `rows` rows tall, keeping what fits; new rows are blank.
+void ResizeImage(int rows);
+
+Cell& Screen(int x, int y);  // 1-based column and row; must lie inside the image
+
+void GoToXY(int x, int y);
+void ClrScr();
+void WriteStr(std::string_view s);
+void WriteChr(uint8_t ch);
+void WriteSp(int n);
+void WriteInt(int64_t v, int w);
+int WhereX();
+int WhereY();
+void TextColor(uint8_t col);
+void TextBackground(uint8_t col);
+void ShowScr();
+void HideCursor();
+void ShowCursor();
+
+// The console unit's hardware cursor: 1-based column and row of the screen.
+void CrtGotoXY(int x, int y);
+// The warning beep.
+void Beep();
+
+// The stride-2 primitives: bytes go to every second byte of dest.
+void Move12(const uint8_t* src, uint8_t* dest, uint32_t count);
+void Fill2(uint8_t* dest, uint32_t count, uint8_t value);
+
+}  // namespace xov::console
