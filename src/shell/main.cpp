@@ -1,0 +1,157 @@
+// Program entry: the fixed run order from the command line to the exit code,
+// and the one place that turns every early end into its message and code.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "browser/list_view.h"
+#include "browser/status_line.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "index/input.h"
+#include "index/parser.h"
+#include "platform/terminal.h"
+#include "shell/command_line.h"
+#include "shell/selection_file.h"
+#include "tree/item.h"
+
+namespace xov::shell {
+namespace {
+
+tree::RootO Root;
+index::InputO F00;
+std::unique_ptr<platform::Terminal> Term;
+
+// Ends of the run that skip the browser: a message for standard output and
+// the exit code. Thrown from any stage, caught once in Run.
+struct EarlyExit {
+  std::string text;
+  int code;
+};
+
+void Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Leaves the full-screen mode so that a message after it lands on the
+// user's own screen.
+void RestoreTerminal() {
+  console::DetachPlatform();
+  Term.reset();
+}
+
+// Shows how far a long load is, after the start-up text; a fast load shows
+// nothing extra.
+class LoadMeter {
+ public:
+  void operator()(uint64_t done, uint64_t total) {
+    Term->CheckSignals();
+    auto now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(250)) return;
+    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+    int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+    console::GoToXY(52, 12);
+    console::WriteInt(percent, 3);
+    console::WriteChr('%');
+    console::ShowScr();
+    last_ = now;
+    shown_ = true;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point last_;
+  bool shown_ = false;
+};
+
+StartValues ProgInit(const std::vector<std::string>& params) {
+  auto read = ReadCommandLine(params);
+  if (auto* end = std::get_if<EarlyEnd>(&read)) throw EarlyExit{end->text, end->exit_code};
+  StartValues start = std::get<StartValues>(read);
+  BaseDir = start.BaseDir;
+
+  // OpenFiles: the base name, the index, then (with a terminal to browse on)
+  // the selection file.
+  if (auto end = CheckBaseName(start.IndexName)) throw EarlyExit{end->text, end->exit_code};
+  if (!F00.Open(start.IndexName)) {
+    EarlyEnd end = Usage(2);
+    throw EarlyExit{end.text, end.exit_code};
+  }
+  if (!platform::HaveTerminal())
+    throw EarlyExit{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
+  if (!PrepareSelectionFile(start.ServerLine))
+    throw EarlyExit{"Error: Could not open or create the file: FILES.GET\r\n", 1};
+
+  Term = platform::Terminal::Start();
+  console::AttachPlatform(*Term);
+  console::Addr = 0;
+  console::HideCursor();
+  console::TextColor(console::White);
+  console::TextBackground(console::Back);
+  console::ClrScr();
+  console::GoToXY(30, 12);
+  console::WriteStr("Parsing index file...");
+  console::ShowScr();
+  browser::SStr.clear();
+  browser::Quit = false;
+  return start;
+}
+
+void ProgDone() {
+  CloseSelectionFile();
+  console::TextColor(console::LightGray);
+  console::TextBackground(console::Black);
+  console::ClrScr();
+  console::ShowScr();
+  console::CrtGotoXY(1, console::ScrRows());
+  console::ShowCursor();
+  RestoreTerminal();
+}
+
+int Run(const std::vector<std::string>& params) {
+  try {
+    ProgInit(params);
+    try {
+      index::InitRoot(Root, F00, LoadMeter());
+    } catch (const index::FormatError& e) {
+      CloseSelectionFile();
+      RestoreTerminal();
+      throw EarlyExit{index::FormatErrorText(e), 1};
+    }
+    browser::InstallPresenter(AppendSelection);
+    browser::Status.Init();
+    Root.Select();
+    Root.Done();
+    ProgDone();
+    return 0;
+  } catch (const EarlyExit& e) {
+    Print(e.text);
+    return e.code;
+  } catch (const console::Interrupted& i) {
+    CloseSelectionFile();
+    RestoreTerminal();
+    return 128 + i.signal;
+  } catch (const std::bad_alloc&) {
+    CloseSelectionFile();
+    RestoreTerminal();
+    Print("Runtime error 203: out of memory.\r\n");
+    return 203;
+  }
+}
+
+}  // namespace
+}  // namespace xov::shell
+
+int main(int argc, char** argv) {
+  // A write past a file-size limit must fail as a write, not kill the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return xov::shell::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
