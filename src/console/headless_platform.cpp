@@ -11,7 +11,9 @@ void HeadlessPlatform::Type(std::string_view chars) {
   for (char c : chars) keys_.push_back({static_cast<uint8_t>(c), 0});
 }
 
-void HeadlessPlatform::Press(uint8_t scan) { keys_.push_back({0, scan}); }
+void HeadlessPlatform::Press(uint8_t scan) {
+  keys_.push_back({0, scan});
+}
 
 void HeadlessPlatform::Resize(int rows) {
   resizes_.push_back(rows);
@@ -45,12 +47,15 @@ bool HeadlessPlatform::KeyWaiting() {
   return !keys_.empty();
 }
 
-void HeadlessPlatform::Sleep(int ms) { sleep_log_.push_back(ms); }
+void HeadlessPlatform::Sleep(int ms) {
+  sleep_log_.push_back(ms);
+}
 
 std::string HeadlessPlatform::RowText(int row) const {
   if (row < 1 || row > shown_rows_) throw std::out_of_range("row not shown");
   std::string text(ScrCols, ' ');
-  for (int x = 0; x < ScrCols; ++x) text[x] = static_cast<char>(shown_[(row - 1) * RowBytes + 2 * x]);
+  for (int x = 0; x < ScrCols; ++x)
+    text[x] = static_cast<char>(shown_[(row - 1) * RowBytes + 2 * x]);
   return text;
 }
 

@@ -16,8 +16,8 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(int rows = 25) : rows_(rows) {}
 
   // Script: keystrokes handed out by ReadKey in order.
-  void Type(std::string_view chars);           // ordinary keys, one per byte
-  void Press(uint8_t scan);                    // an extended key
+  void Type(std::string_view chars);  // ordinary keys, one per byte
+  void Press(uint8_t scan);           // an extended key
   void Push(KeyStroke k) { keys_.push_back(k); }
   // A size change: Rows() answers `rows` once the resize pseudo-key is read.
   void Resize(int rows);

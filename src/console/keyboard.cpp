@@ -24,8 +24,12 @@ uint8_t ReadKey() {
   return k.ch;
 }
 
-bool KeyPressed() { return CurrentPlatform().KeyWaiting(); }
+bool KeyPressed() {
+  return CurrentPlatform().KeyWaiting();
+}
 
-void Delay(uint16_t ms) { CurrentPlatform().Sleep(ms); }
+void Delay(uint16_t ms) {
+  CurrentPlatform().Sleep(ms);
+}
 
 }  // namespace xov::console

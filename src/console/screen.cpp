@@ -21,6 +21,13 @@ uint32_t Room(uint32_t n) {
   uint32_t left = (ScrSize - Addr) / 2;
   return n < left ? n : left;
 }
+
+// Moves the output position n cells on; a position past the image stays
+// past it rather than wrapping round to the top.
+void Advance(uint32_t n) {
+  uint64_t next = static_cast<uint64_t>(Addr) + 2ull * n;
+  Addr = next > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<uint32_t>(next);
+}
 }  // namespace
 
 void AttachPlatform(Platform& p) {
@@ -31,14 +38,18 @@ void AttachPlatform(Platform& p) {
   ScrOld = false;
 }
 
-void DetachPlatform() { platform = nullptr; }
+void DetachPlatform() {
+  platform = nullptr;
+}
 
 Platform& CurrentPlatform() {
   assert(platform != nullptr);
   return *platform;
 }
 
-int ScrRows() { return static_cast<int>(ScrSize / RowBytes); }
+int ScrRows() {
+  return static_cast<int>(ScrSize / RowBytes);
+}
 
 void ResizeImage(int rows) {
   if (rows < 1) rows = 1;
@@ -82,11 +93,13 @@ void WriteStr(std::string_view s) {
     Move12(reinterpret_cast<const uint8_t*>(s.data()), ScrBuf.data() + Addr, n);
     Fill2(ScrBuf.data() + Addr + 1, n, Attr);
   }
-  Addr += 2 * static_cast<uint32_t>(s.size());
+  Advance(static_cast<uint32_t>(s.size()));
   ScrOld = true;
 }
 
-void WriteChr(uint8_t ch) { WriteStr(std::string_view(reinterpret_cast<const char*>(&ch), 1)); }
+void WriteChr(uint8_t ch) {
+  WriteStr(std::string_view(reinterpret_cast<const char*>(&ch), 1));
+}
 
 void WriteSp(int n) {
   if (n <= 0) return;
@@ -95,7 +108,7 @@ void WriteSp(int n) {
     Fill2(ScrBuf.data() + Addr, k, ' ');
     Fill2(ScrBuf.data() + Addr + 1, k, Attr);
   }
-  Addr += 2 * static_cast<uint32_t>(n);
+  Advance(static_cast<uint32_t>(n));
   ScrOld = true;
 }
 
@@ -109,11 +122,19 @@ void WriteInt(int64_t v, int w) {
   ScrOld = true;
 }
 
-int WhereX() { return static_cast<int>((Addr / 2) % ScrCols + 1); }
-int WhereY() { return static_cast<int>(Addr / RowBytes + 1); }
+int WhereX() {
+  return static_cast<int>((Addr / 2) % ScrCols + 1);
+}
+int WhereY() {
+  return static_cast<int>(Addr / RowBytes + 1);
+}
 
-void TextColor(uint8_t col) { Attr = static_cast<uint8_t>((Attr & 0xF0) + col); }
-void TextBackground(uint8_t col) { Attr = static_cast<uint8_t>(16 * col + (Attr & 0x0F)); }
+void TextColor(uint8_t col) {
+  Attr = static_cast<uint8_t>((Attr & 0xF0) + col);
+}
+void TextBackground(uint8_t col) {
+  Attr = static_cast<uint8_t>(16 * col + (Attr & 0x0F));
+}
 
 void ShowScr() {
   if (!ScrOld) return;
@@ -121,10 +142,16 @@ void ShowScr() {
   ScrOld = false;
 }
 
-void HideCursor() { CrtGotoXY(ScrCols, ScrRows()); }
+void HideCursor() {
+  CrtGotoXY(ScrCols, ScrRows());
+}
 void ShowCursor() {}
 
-void CrtGotoXY(int x, int y) { CurrentPlatform().PlaceCursor(x, y); }
-void Beep() { CurrentPlatform().Bell(); }
+void CrtGotoXY(int x, int y) {
+  CurrentPlatform().PlaceCursor(x, y);
+}
+void Beep() {
+  CurrentPlatform().Bell();
+}
 
 }  // namespace xov::console

@@ -84,7 +84,9 @@ TEST_F(ScreenTest, ColourArithmetic) {
     uint8_t attr;
     bool text;  // TextColor, else TextBackground
     uint8_t col, result;
-  } cases[] = {{0x1F, true, 14, 0x1E}, {0x1F, false, 5, 0x5F}, {0x1F, false, 16, 0x0F},
+  } cases[] = {{0x1F, true, 14, 0x1E},
+               {0x1F, false, 5, 0x5F},
+               {0x1F, false, 16, 0x0F},
                {0x10, true, 16, 0x20}};
   for (const Case& c : cases) {
     Attr = c.attr;
