@@ -1,0 +1,118 @@
+// The command line, the usage texts and the base-name check.
+#include "shell/command_line.h"
+
+#include <initializer_list>
+
+namespace xov::shell {
+
+namespace {
+
+constexpr std::string_view Eol = "\r\n";
+
+std::string JoinLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += Eol;
+  }
+  return text;
+}
+
+bool IsHelpRequest(std::string_view p) {
+  if (p == "?") return true;
+  return p.size() == 2 && (p[0] == '-' || p[0] == '/') &&
+         (p[1] == '?' || p[1] == 'H' || p[1] == 'h');
+}
+
+// `s` is the parameter without its "-": host, ":", then a directory that
+// holds the first "/". Returns false when it is not such a pair.
+bool ParseHostDir(std::string_view s, StartValues& v) {
+  const size_t colon = s.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == s.size()) return false;
+  const size_t slash = s.find('/');
+  if (slash == std::string_view::npos || slash < colon) return false;
+  v.ServerLine = std::string(s.substr(0, colon + 1));
+  v.BaseDir = std::string(s.substr(colon + 1));
+  return true;
+}
+
+}  // namespace
+
+EarlyEnd Usage(int kind) {
+  std::string_view what;
+  int exit_code = 2;
+  switch (kind) {
+    case UsageHelp:
+      what =
+          " Xov is used to browse the index files for some internet ftp sites such as\r\n"
+          " ftp-os2.nmsu.edu";
+      exit_code = 0;
+      break;
+    case UsageBadHostDir:
+      what = " Invalid host or directory";
+      break;
+    case UsageCannotOpen:
+      what = " Unable to open input file";
+      exit_code = 1;
+      break;
+    default:
+      what = " Invalid number of parameters";
+      break;
+  }
+  return {JoinLines({
+              "",
+              what,
+              "",
+              " Syntax:",
+              "   Xov [file] [-host:directory]",
+              "",
+              " file",
+              "   is the name of the index file to browse. If no filename is given,",
+              "   00index.txt is assumed.",
+              "",
+              " -host:dir",
+              "   Host is the name of the FTP server where the index file is from, and dir",
+              "   is the directory on the FTP server that corresponds to the root directory",
+              "   in the index file.",
+              "",
+              " Xov will append the selections you make in the program to a file called",
+              " files.get in the current directory.",
+          }),
+          exit_code};
+}
+
+std::variant<StartValues, EarlyEnd> ReadCommandLine(const std::vector<std::string>& params) {
+  if (params.size() == 1 && IsHelpRequest(params[0])) return Usage(UsageHelp);
+  StartValues v;
+  if (params.size() > 2) return Usage(UsageParamCount);
+  for (const std::string& p : params) {
+    if (!p.empty() && p[0] == '-') {
+      if (!ParseHostDir(std::string_view(p).substr(1), v)) return Usage(UsageBadHostDir);
+    } else {
+      v.IndexName = p;
+    }
+  }
+  return v;
+}
+
+std::optional<EarlyEnd> CheckBaseName(std::string_view index_name) {
+  const size_t sep = index_name.find_last_of("/\\");
+  const std::string_view base =
+      sep == std::string_view::npos ? index_name : index_name.substr(sep + 1);
+  const size_t dot = base.find('.');
+  const bool fits =
+      dot == std::string_view::npos ? base.size() <= 8 : dot <= 8 && base.size() - dot - 1 <= 3;
+  if (fits) return std::nullopt;
+  return EarlyEnd{JoinLines({
+                      "Filenames must conform to the 8.3 naming convention.",
+                      "Long directory names are allowed.",
+                      "",
+                      "This limit will be lifted as soon as a 32-bit compiler",
+                      "for OS/2 is released.",
+                      "",
+                      "",
+                  }),
+                  2};
+}
+
+}  // namespace xov::shell

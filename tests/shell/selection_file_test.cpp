@@ -1,0 +1,342 @@
+// FILES.GET: what the preparation makes of the file found, the entry lines,
+// appends that fail and those that race, and a file taken away mid-run.
+#include "shell/selection_file.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/selection_format.h"
+#include "temp_dir.h"
+#include "tree/item.h"
+
+namespace xov::shell {
+namespace {
+
+using testing::ReadWhole;
+using testing::TempDir;
+using testing::WriteWhole;
+
+class SelectionFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A write past a file-size limit must fail, not end the test run.
+    std::signal(SIGXFSZ, SIG_IGN);
+    BaseDir.clear();
+  }
+  void TearDown() override {
+    CloseSelectionFile();
+    BaseDir.clear();
+  }
+
+  TempDir dir_;
+  const std::string path_ = dir_ / "FILES.GET";
+};
+
+const std::string Z(1, CtrlZ);
+const std::string Long300 = "host:" + std::string(295, 'x');
+
+struct PrepCase {
+  const char* what;
+  std::optional<std::string> before;  // nothing: no file
+  std::string server_line;
+  std::string after;
+};
+
+const PrepCase PrepCases[] = {
+    {"no file", std::nullopt, "host:", "host:\r\n"},
+    {"no file, no pair", std::nullopt, "Unspecified FTP server:", "Unspecified FTP server:\r\n"},
+    {"empty file", "", "host:", "host:\r\n"},
+    {"last header matches", "host:\r\n/a;b\r\n", "host:", "host:\r\n/a;b\r\n"},
+    {"last of several matches", "old:\r\n/a;b\r\nhost:\r\n/c;d\r\n",
+     "host:", "old:\r\n/a;b\r\nhost:\r\n/c;d\r\n"},
+    {"an earlier one matches", "host:\r\n/a;b\r\nold:\r\n",
+     "host:", "host:\r\n/a;b\r\nold:\r\nhost:\r\n"},
+    {"trailing blanks", "host:   \r\n", "host:", "host:   \r\n"},
+    {"comment", "host:  ;note\r\n", "host:", "host:  ;note\r\n"},
+    {"other capitals", "HOST:\r\n", "host:", "HOST:\r\nhost:\r\n"},
+    {"empty line hides a differing header", "host:\r\n\r\nold:\r\n",
+     "host:", "host:\r\n\r\nold:\r\n"},
+    {"empty line hides a matching header", "old:\r\n\r\nhost:\r\n",
+     "host:", "old:\r\n\r\nhost:\r\nhost:\r\n"},
+    {"a;b:c is no header", "h:\r\na;b:c\r\n", "h:", "h:\r\na;b:c\r\n"},
+    {"a:b;c is header a:b", "h:\r\na:b;c\r\n", "a:b", "h:\r\na:b;c\r\n"},
+    {"a:b;c differs from h:", "h:\r\na:b;c\r\n", "h:", "h:\r\na:b;c\r\nh:\r\n"},
+    {"LF alone is no line end", "old:\nhost:\n", "host:", "old:\nhost:\nhost:\r\n"},
+    {"CR alone is a line end", "host:\r/a;b\r", "host:", "host:\r/a;b\r"},
+    {"a line keeps 255 characters", Long300 + "\r\n", Long300.substr(0, 255), Long300 + "\r\n"},
+    {"Ctrl-Z at the end is cut", "host:\r\n/a;b\r\n" + Z, "host:", "host:\r\n/a;b\r\n"},
+    {"Ctrl-Z cut before the header", "old:\r\n" + Z, "host:", "old:\r\nhost:\r\n"},
+    {"Ctrl-Z hides what follows", "old:\r\n" + Z + "host:\r\n", "host:", "old:\r\nhost:\r\n"},
+    {"Ctrl-Z further back stays", "host:\r\n" + Z + std::string(200, 'j'),
+     "host:", "host:\r\n" + Z + std::string(200, 'j')},
+    {"Ctrl-Z further back, header after all", "old:\r\n" + Z + std::string(200, 'j'),
+     "host:", "old:\r\n" + Z + std::string(200, 'j') + "host:\r\n"},
+};
+
+TEST_F(SelectionFileTest, PreparationTable) {
+  for (const PrepCase& c : PrepCases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path_);
+    if (c.before) WriteWhole(path_, *c.before);
+    ASSERT_TRUE(PrepareSelectionFile(c.server_line, path_));
+    CloseSelectionFile();
+    EXPECT_EQ(ReadWhole(path_), c.after);
+  }
+}
+
+// Lines go to the file when written, not when it is closed.
+TEST_F(SelectionFileTest, EveryLineIsOnDiskAtOnce) {
+  tree::RootO root;
+  root.AddFile("a.zip", "first", 1);
+  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n");
+  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n/a.zip" + std::string(33, ' ') + ";first\r\n");
+}
+
+// A name of `n` characters for a path of `len` characters after `prefix`.
+std::string NameFor(size_t len, size_t prefix) {
+  return std::string(len - prefix, 'n');
+}
+
+TEST_F(SelectionFileTest, EntryLines) {
+  tree::RootO root;
+  root.AddDir("util", "tools");
+  tree::DirP util = root.DirF();
+  util->AddDir("arc", "archivers");
+  tree::DirP arc = util->DirF();
+  const struct {
+    const char* base_dir;
+    tree::DirP dir;
+    std::string name;
+    const char* desc;
+    std::string want;
+  } cases[] = {
+      {"", &root, "a.zip", "root file", "/a.zip" + std::string(33, ' ') + ";root file"},
+      {"/pub", &root, "a.zip", "", "/pub/a.zip" + std::string(29, ' ') + ";"},
+      {"/pub/os2", util, "zip.zip", "Info-ZIP",
+       "/pub/os2/util/zip.zip" + std::string(18, ' ') + ";Info-ZIP"},
+      {"", arc, "x", "deep", "/util/arc/x" + std::string(28, ' ') + ";deep"},
+      {"", util, NameFor(38, 6), "38", "/util/" + NameFor(38, 6) + " ;38"},
+      {"", util, NameFor(39, 6), "39", "/util/" + NameFor(39, 6) + ";39"},
+      {"", util, NameFor(40, 6), "40", "/util/" + NameFor(40, 6) + ";40"},
+      {"/b", util, NameFor(300, 8), "300", "/b/util/" + NameFor(300, 8) + ";300"},
+      {"/pub/os2", util, "desc:colon", "has: a colon; and semi",
+       "/pub/os2/util/desc:colon" + std::string(15, ' ') + ";has: a colon; and semi"},
+  };
+  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  std::string want = "h:\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.dir->AddFile(c.name, c.desc, 1);
+    BaseDir = c.base_dir;
+    ASSERT_EQ(AppendSelection(*c.dir->FileL()), "");
+    want += c.want + "\r\n";
+    EXPECT_EQ(ReadWhole(path_), want);
+  }
+  // The same pick twice gives the line twice.
+  const auto& last = cases[std::size(cases) - 1];
+  ASSERT_EQ(AppendSelection(*last.dir->FileL()), "");
+  EXPECT_EQ(ReadWhole(path_), want + last.want + "\r\n");
+}
+
+TEST_F(SelectionFileTest, NotARegularFileFailsAtOnce) {
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+  } fixtures[] = {
+      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); }},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+      {"character device",
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+      {"null device",
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); }},
+  };
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.what);
+    std::filesystem::remove_all(path_);
+    f.make(path_);
+    EXPECT_FALSE(PrepareSelectionFile("h:", path_));
+  }
+  // Nothing was written into the directory either.
+  std::filesystem::remove_all(path_);
+  ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
+  EXPECT_FALSE(PrepareSelectionFile("h:", path_));
+  EXPECT_TRUE(std::filesystem::is_empty(path_));
+  EXPECT_FALSE(PrepareSelectionFile("h:", dir_ / "missing/FILES.GET"));
+}
+
+TEST_F(SelectionFileTest, AppendAfterCloseFailsAndWritesNothing) {
+  tree::RootO root;
+  root.AddFile("a.zip", "d", 1);
+  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  CloseSelectionFile();
+  CloseSelectionFile();
+  EXPECT_NE(AppendSelection(*root.FileF()), "");
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n");
+}
+
+// Runs `body` in a child process and returns what it wrote to `out`; the
+// child's exit code must be 0.
+std::string InChild(void (*body)(int out, const std::string& path), const std::string& path) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    body(pipe_fds[1], path);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return got;
+}
+
+void Report(int out, const std::string& text) {
+  const std::string line = text + "\n";
+  if (::write(out, line.data(), line.size()) < 0) ::_exit(3);
+}
+
+// Under a file-size limit: first no room at all, then room for part of the
+// line, then the limit lifted. Reports each reason and whether the file
+// kept its content.
+void AppendUnderSizeLimit(int out, const std::string& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  tree::RootO root;
+  root.AddFile("a.zip", "a description long enough", 1);
+  if (!PrepareSelectionFile("h:", path) || AppendSelection(*root.FileF()) != "") ::_exit(2);
+  const std::string before = *ReadWhole(path);
+  rlimit original{};
+  ::getrlimit(RLIMIT_FSIZE, &original);
+  for (rlim_t room : {rlim_t{0}, rlim_t{10}}) {
+    rlimit lim = original;
+    lim.rlim_cur = before.size() + room;
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
+    Report(out, AppendSelection(*root.FileF()));
+    Report(out, ReadWhole(path) == before ? "unchanged" : "changed");
+  }
+  ::setrlimit(RLIMIT_FSIZE, &original);
+  Report(out, "after: " + AppendSelection(*root.FileF()));
+  CloseSelectionFile();
+}
+
+TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
+  const std::string too_large = std::strerror(EFBIG);
+  EXPECT_EQ(InChild(AppendUnderSizeLimit, path_),
+            too_large + "\nunchanged\n" + too_large + "\nunchanged\nafter: \n");
+  const std::string entry = "/a.zip" + std::string(33, ' ') + ";a description long enough\r\n";
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n" + entry + entry);
+}
+
+constexpr int RaceLines = 1000;
+
+// Waits on `start` so that both writers begin together, then appends.
+void AppendRace(int start, const char* tag, const std::string& path) {
+  tree::RootO root;
+  for (int i = 0; i < RaceLines; ++i) root.AddFile(tag, std::to_string(i), 1);
+  char c;
+  while (::read(start, &c, 1) > 0) {
+  }
+  if (!PrepareSelectionFile("h:", path)) ::_exit(2);
+  for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
+    if (AppendSelection(*f) != "") ::_exit(3);
+  }
+  CloseSelectionFile();
+  ::_exit(0);
+}
+
+TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
+  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  CloseSelectionFile();
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> kids;
+  for (const char* tag : {"left.zip", "right.zip"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      AppendRace(gate[0], tag, path_);
+    }
+    kids.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  std::istringstream lines(*ReadWhole(path_));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "h:\r");
+  int next_left = 0, next_right = 0;
+  while (std::getline(lines, line)) {
+    const bool left = line.rfind("/left.zip", 0) == 0;
+    int& next = left ? next_left : next_right;
+    const std::string name = left ? "/left.zip" : "/right.zip";
+    ASSERT_EQ(line, name + std::string(39 - name.size(), ' ') + ";" + std::to_string(next) + "\r");
+    ++next;
+  }
+  EXPECT_EQ(next_left, RaceLines);
+  EXPECT_EQ(next_right, RaceLines);
+}
+
+TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
+  tree::RootO root;
+  root.AddFile("a.zip", "one", 1);
+  root.AddFile("b.zip", "two", 1);
+  const std::string one = "/a.zip" + std::string(33, ' ') + ";one\r\n";
+  const std::string two = "/b.zip" + std::string(33, ' ') + ";two\r\n";
+  const tree::FileO& a = *root.FileF();
+  const tree::FileO& b = *root.FileL();
+
+  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(::unlink(path_.c_str()), 0);
+  ASSERT_EQ(AppendSelection(b), "");
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n" + two);
+
+  // Renamed away: the old file keeps its lines, the name gets a new file.
+  const std::string old = dir_ / "FILES.OLD";
+  ASSERT_EQ(::rename(path_.c_str(), old.c_str()), 0);
+  ASSERT_EQ(AppendSelection(a), "");
+  EXPECT_EQ(ReadWhole(old), "h:\r\n" + two);
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n" + one);
+
+  // Replaced by a file that already ends under the same header.
+  WriteWhole(old, "h:\r\n/x;y\r\n");
+  ASSERT_EQ(::rename(old.c_str(), path_.c_str()), 0);
+  ASSERT_EQ(AppendSelection(b), "");
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n/x;y\r\n" + two);
+
+  // A directory in its place fails the append; once it is gone, the next
+  // append works again.
+  ASSERT_EQ(::unlink(path_.c_str()), 0);
+  ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
+  EXPECT_NE(AppendSelection(a), "");
+  ASSERT_EQ(::rmdir(path_.c_str()), 0);
+  ASSERT_EQ(AppendSelection(a), "");
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n" + one);
+}
+
+}  // namespace
+}  // namespace xov::shell
