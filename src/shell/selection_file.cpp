@@ -49,7 +49,7 @@ std::string Reason(int err) {
   return std::strerror(err);
 }
 
-const std::string NotRegular = "not a regular file";
+constexpr const char* NotRegular = "not a regular file";
 
 // Writes `line` at the end of the file. A line that does not go in whole is
 // cut off again, so the file keeps only whole lines.
@@ -74,20 +74,22 @@ std::string WriteLine(int fd, std::string_view line) {
   return {};
 }
 
-// The header the file's new lines would fall under.
-std::string ReadLastHeader(int fd) {
+// The header the file's new lines would fall under, into `header`.
+std::string ReadLastHeader(int fd, std::string& header) {
   HeaderScan scan;
   char buf[65536];
   off_t pos = 0;
   while (!scan.Done()) {
     const ssize_t n = ::pread(fd, buf, sizeof buf, pos);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return Reason(errno);
+    if (n == 0) break;
     scan.Feed(std::string_view(buf, static_cast<size_t>(n)));
     pos += n;
   }
   scan.Finish();
-  return scan.LastHeader();
+  header = scan.LastHeader();
+  return {};
 }
 
 // A Ctrl-Z near the end would hide the lines written after it.
@@ -134,7 +136,8 @@ class SelectionFile {
     if (::fstat(fd.Get(), &st) < 0) return Reason(errno);
     if (!S_ISREG(st.st_mode)) return NotRegular;
     ::fcntl(fd.Get(), F_SETFL, O_APPEND);
-    const std::string last_header = ReadLastHeader(fd.Get());
+    std::string last_header;
+    if (std::string why = ReadLastHeader(fd.Get(), last_header); !why.empty()) return why;
     if (std::string why = CutCtrlZ(fd.Get(), st.st_size); !why.empty()) return why;
     if (last_header != server_line_) {
       if (std::string why = WriteLine(fd.Get(), server_line_ + "\r\n"); !why.empty()) return why;
