@@ -2,7 +2,9 @@
 // ends with when it stops before the browser, and that such a run leaves
 // FILES.GET as it was.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/command_line.h"
@@ -71,24 +74,50 @@ Outcome RunPiped(std::vector<std::string> params, const TempDir& cwd) {
   return o;
 }
 
-// On a raw pseudo-terminal, so that the program gets as far as FILES.GET.
-Outcome RunOnTerminal(std::vector<std::string> params, const TempDir& cwd) {
+struct OnTerminal {
+  pid_t pid = -1;
+  int master = -1;
+};
+
+// Starts the program on a raw 80 x 25 pseudo-terminal, so that it gets as
+// far as FILES.GET and the browser.
+OnTerminal StartOnTerminal(std::vector<std::string> params, const TempDir& cwd) {
   std::vector<char*> argv = Argv(params);
   termios raw{};
   ::cfmakeraw(&raw);
   winsize size{25, 80, 0, 0};
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, &raw, &size);
-  if (pid < 0) return {};
-  if (pid == 0) {
+  OnTerminal t;
+  t.pid = ::forkpty(&t.master, nullptr, &raw, &size);
+  if (t.pid == 0) {
+    ::setenv("TERM", "xterm", 1);
     if (::chdir(cwd.Path().c_str()) == 0) ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return t;
+}
+
+Outcome RunOnTerminal(std::vector<std::string> params, const TempDir& cwd) {
+  const OnTerminal t = StartOnTerminal(std::move(params), cwd);
+  if (t.pid < 0) return {};
   Outcome o;
-  o.out = Drain(master);  // ends with EIO once the program has gone
-  ::close(master);
-  o.exit_code = Wait(pid);
+  o.out = Drain(t.master);  // ends with EIO once the program has gone
+  ::close(t.master);
+  o.exit_code = Wait(t.pid);
   return o;
+}
+
+// Reads and drops the program's screen output until `path` holds `want`
+// or the program has gone quiet for good.
+bool AwaitFile(int master, const std::string& path, const std::string& want) {
+  for (int tries = 0; tries < 400; ++tries) {
+    if (ReadWhole(path) == want) return true;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      if (::read(master, buf, sizeof buf) <= 0) return ReadWhole(path) == want;
+    }
+  }
+  return false;
 }
 
 size_t Lines(const std::string& text) {
@@ -157,6 +186,32 @@ TEST(Program, SelectionFileThatIsNoRegularFileEndsTheStart) {
   ASSERT_EQ(::mkdir((cwd / "FILES.GET").c_str(), 0777), 0);
   RunOnTerminal({}, cwd);
   EXPECT_TRUE(std::filesystem::is_empty(cwd / "FILES.GET"));
+}
+
+// Each pick is in the file as soon as it is made: a kill loses none.
+TEST(Program, PicksSurviveSigkill) {
+  TempDir cwd;
+  WriteWhole(cwd / "00index.txt",
+             "a.zip                10  first file\r\n"
+             "b.zip                20  second file\r\n"
+             "\r\n");
+  const std::string sf = cwd / "FILES.GET";
+  const OnTerminal t = StartOnTerminal({"-ftp.example.org:/pub"}, cwd);
+  ASSERT_GT(t.pid, 0);
+  const std::string header = "ftp.example.org:\r\n";
+  const std::string a = "/pub/a.zip" + std::string(29, ' ') + ";first file\r\n";
+  const std::string b = "/pub/b.zip" + std::string(29, ' ') + ";second file\r\n";
+  bool ok = AwaitFile(t.master, sf, header);
+  EXPECT_TRUE(ok) << "no header";
+  // Enter picks the file under the bar, and the bar moves on to the next.
+  if (ok) ok = ::write(t.master, "\r", 1) == 1 && AwaitFile(t.master, sf, header + a);
+  EXPECT_TRUE(ok) << "first pick";
+  if (ok) ok = ::write(t.master, "\r", 1) == 1 && AwaitFile(t.master, sf, header + a + b);
+  EXPECT_TRUE(ok) << "second pick";
+  ::kill(t.pid, SIGKILL);
+  EXPECT_EQ(Wait(t.pid), 1000 + SIGKILL);
+  ::close(t.master);
+  EXPECT_EQ(ReadWhole(sf), header + a + b);
 }
 
 }  // namespace
