@@ -1,0 +1,84 @@
+// Row layouts: name, size or counts, description, cut at column 80.
+#include "browser/item_rows.h"
+
+#include <cmath>
+
+#include "browser/row_text.h"
+#include "console/colours.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace xov::browser {
+
+using namespace console;
+
+namespace {
+
+// The size's last digit stands in column 23 for names of up to 21
+// characters; directory counts end in columns 17 and 23.
+constexpr int64_t SizeEnd = 22, DirNrEnd = 18, FileNrEnd = 24;
+constexpr int FlashSteps = 15;
+constexpr uint16_t FlashStepMs = 10;
+
+void FileRow(RowText& r, const tree::FileO& f) {
+  r.Str(f.Name());
+  r.Sp(1);
+  r.Int(KiloBytes(f.Size()), SizeEnd - static_cast<int64_t>(f.Name().size()));
+  r.Sp(2);
+  r.Str(f.Desc());
+}
+
+void DirRow(RowText& r, const tree::DirO& d) {
+  r.Str(d.Name());
+  r.Int(d.DirNr(), DirNrEnd - r.Col());
+  r.Int(d.FileNr(), FileNrEnd - r.Col());
+  r.Sp(2);
+  r.Str(d.Desc());
+}
+
+// A normal row sets only its text colour and keeps the current (blue)
+// background; the bar sets both and gives the background back.
+template <class Compose>
+void ShowRow(int row, uint8_t normal, uint8_t highlighted_col, bool highlighted, Compose compose) {
+  if (highlighted) {
+    TextColor(highlighted_col);
+    TextBackground(HiBack);
+  } else {
+    TextColor(normal);
+  }
+  GoToXY(1, row + 1);
+  RowText r;
+  compose(r);
+  r.Write();
+  if (highlighted) TextBackground(Back);
+}
+
+}  // namespace
+
+int64_t KiloBytes(int32_t size) {
+  // The quotient is exact in a double; the default rounding mode sends
+  // exact halves to the even neighbour.
+  return static_cast<int64_t>(std::nearbyint(static_cast<double>(size) / 1024.0));
+}
+
+void ShowFileRow(const tree::FileO& f, int row, bool highlighted) {
+  ShowRow(row, FileCol, FileHiCol, highlighted, [&](RowText& r) { FileRow(r, f); });
+}
+
+void ShowDirRow(const tree::DirO& d, int row, bool highlighted) {
+  ShowRow(row, DirCol, DirHiCol, highlighted, [&](RowText& r) { DirRow(r, d); });
+}
+
+void FlashFileRow(const tree::FileO& f) {
+  TextBackground(HiBack);
+  TextColor(BlinkCol);
+  GoToXY(1, WhereY() - 1);
+  RowText r;
+  FileRow(r, f);
+  r.Write();
+  ShowScr();
+  for (int step = 0; step < FlashSteps && !KeyPressed(); ++step) Delay(FlashStepMs);
+  TextBackground(Back);
+}
+
+}  // namespace xov::browser

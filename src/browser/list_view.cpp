@@ -1,0 +1,228 @@
+// The list view's state, drawing rules and key loop.
+#include "browser/list_view.h"
+
+#include <algorithm>
+
+#include "browser/help_window.h"
+#include "browser/search_window.h"
+#include "console/keyboard.h"
+#include "console/platform.h"
+#include "console/screen.h"
+
+namespace xov::browser {
+
+using namespace console;
+
+namespace {
+
+ListViewO* innermost = nullptr;
+
+uint8_t Upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+}  // namespace
+
+void RunListView(tree::DirO& dir) {
+  if (dir.DirNr() == 0 && dir.FileNr() == 0) {
+    Beep();
+    return;
+  }
+  ListViewO view(dir);
+  view.Run();
+}
+
+Backdrop* InnermostView() {
+  return innermost;
+}
+
+ListViewO::ListViewO(tree::DirO& dir) : dir_(dir), outer_(innermost) {
+  innermost = this;
+}
+
+ListViewO::~ListViewO() {
+  innermost = outer_;
+}
+
+void ListViewO::Run() {
+  BuildList();
+  Leave = false;
+  Top = ShownTop;
+  Cur = ShownCur;
+  ShowAfresh();
+  for (;;) {
+    ShowScr();
+    ActOnKey();
+    MoveStep();
+    if (Quit) break;
+    if (Leave && dir_.Mum() != nullptr) break;
+  }
+  FreeList();
+}
+
+void ListViewO::BuildList() {
+  DirCount = dir_.DirNr();
+  Count = DirCount + static_cast<int64_t>(dir_.FileNr());
+  ShownTop = 0;
+  ShownCur = 0;
+  Items.clear();
+  Items.reserve(static_cast<size_t>(Count));
+  for (tree::DirP d = dir_.DirF(); d; d = d->NextDir()) Items.push_back(d);
+  for (tree::FileP f = dir_.FileF(); f; f = f->NextFile()) Items.push_back(f);
+}
+
+void ListViewO::FreeList() {
+  Items.clear();
+  Items.shrink_to_fit();
+}
+
+int ListViewO::ListRows() const {
+  return std::max(1, ScrRows() - 1);
+}
+
+void ListViewO::DrawRows(int first, int last) {
+  last = std::min(last, ListRows() - 1);
+  for (int i = first; i <= last; ++i) {
+    int64_t at = Top + i;
+    if (at < Count) {
+      Items[static_cast<size_t>(at)]->Show(i, false);
+    } else {
+      GoToXY(1, i + 1);
+      WriteSp(ScrCols);
+    }
+  }
+  ShownTop = Top;
+}
+
+void ListViewO::HideBar() {
+  Items[static_cast<size_t>(ShownCur)]->Show(static_cast<int>(ShownCur - ShownTop), false);
+}
+
+void ListViewO::ShowBar() {
+  Items[static_cast<size_t>(Cur)]->Show(static_cast<int>(Cur - ShownTop), true);
+  ShownCur = Cur;
+}
+
+void ListViewO::FitTop() {
+  int64_t rows = ListRows();
+  if (Cur > Top + rows - 1) Top = Cur - (rows - 1);
+  Top = std::min(Top, std::max<int64_t>(0, Count - rows));
+}
+
+void ListViewO::ShowAfresh() {
+  FitTop();
+  Status.SetPos(ShownCur + 1, Count);
+  Status.SetDir(dir_.FName());
+  DrawRows(0, ListRows() - 1);
+  ShowBar();
+}
+
+void ListViewO::Restore(int first, int last) {
+  DrawRows(first, last);
+  ShowBar();
+}
+
+void ListViewO::Refit() {
+  FitTop();
+  Status.Redraw();
+  DrawRows(0, ListRows() - 1);
+  ShowBar();
+}
+
+void ListViewO::ActOnKey() {
+  const int64_t page = ListRows() - 1;
+  uint8_t key = Upper(ReadKey());
+  switch (key) {
+    case 0:
+      break;
+    case BackS:
+      Leave = true;
+      return;
+    case Esc:
+      Quit = true;
+      return;
+    case Enter:
+      EnterAction();
+      return;
+    case '?':
+      ShowHelp(*this);
+      return;
+    default:
+      LetterJump(key);
+      return;
+  }
+  switch (ReadKey()) {
+    case Up:
+      Cur = ShownCur - 1;
+      break;
+    case Down:
+      Cur = ShownCur + 1;
+      break;
+    case PgUp:
+      Cur = ShownCur - page;
+      break;
+    case PgDn:
+      Cur = ShownCur + page;
+      break;
+    case Home:
+      Cur = 0;
+      break;
+    case EndK:
+      Cur = Count - 1;
+      break;
+    case AltS:
+    case AltF:
+      if (AskSearch(*this)) Cur = SearchNext(Items, Cur);
+      break;
+    case AltA:
+      Cur = SearchNext(Items, Cur);
+      break;
+    case AltH:
+    case F1:
+      ShowHelp(*this);
+      break;
+    case ResizeScan:
+      Refit();
+      break;
+    default:
+      break;
+  }
+}
+
+void ListViewO::EnterAction() {
+  Items[static_cast<size_t>(ShownCur)]->Select();
+  if (ShownCur < DirCount) {
+    if (!Quit) ShowAfresh();
+  } else if (ShownCur == Count - 1) {
+    ShowBar();
+  } else {
+    Cur = ShownCur + 1;
+  }
+}
+
+void ListViewO::LetterJump(uint8_t k) {
+  int64_t at = Cur;
+  for (;;) {
+    at = at + 1 == Count ? 0 : at + 1;
+    std::string_view name = Items[static_cast<size_t>(at)]->Name();
+    if (!name.empty() && Upper(static_cast<uint8_t>(name.front())) == k) break;
+    if (at == ShownCur) break;
+  }
+  Cur = at;
+}
+
+void ListViewO::MoveStep() {
+  if (Cur == ShownCur) return;
+  Cur = std::clamp<int64_t>(Cur, 0, Count - 1);
+  const int64_t rows = ListRows();
+  if (Cur < ShownTop) Top = Cur;
+  if (Cur > ShownTop + rows - 1) Top = Cur - (rows - 1);
+  if (Cur != ShownCur) {
+    HideBar();
+    Status.SetPos(Cur + 1, Count);
+  }
+  if (Top != ShownTop) DrawRows(0, static_cast<int>(rows) - 1);
+  if (Cur != ShownCur) ShowBar();
+}
+
+}  // namespace xov::browser

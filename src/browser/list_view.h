@@ -1,0 +1,68 @@
+// The directory list view: a directory's Select. One view runs per open
+// directory level, each with its own bar and scroll position; a
+// subdirectory's view runs nested inside its parent's key loop.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "browser/backdrop.h"
+#include "browser/presenter.h"
+#include "browser/session.h"
+#include "browser/status_line.h"
+#include "tree/item.h"
+
+namespace xov::browser {
+
+// Browses `dir` until Backspace (below the root) or Esc; an empty directory
+// only sounds the bell.
+void RunListView(tree::DirO& dir);
+
+// The innermost running view, for windows opened while choosing a file;
+// null when no view runs.
+Backdrop* InnermostView();
+
+class ListViewO final : public Backdrop {
+ public:
+  explicit ListViewO(tree::DirO& dir);
+  ~ListViewO();
+  ListViewO(const ListViewO&) = delete;
+  ListViewO& operator=(const ListViewO&) = delete;
+
+  void Run();
+
+  void Restore(int first, int last) override;
+  void Refit() override;
+
+ private:
+  void BuildList();
+  void FreeList();
+  // Draws list rows first..last without highlight, blanks those that hold
+  // no entry, then ShownTop := Top.
+  void DrawRows(int first, int last);
+  void HideBar();
+  void ShowBar();
+
+  int ListRows() const;
+  // Keeps the bar on screen and every row filled when the height changed.
+  void FitTop();
+  // Both status fields, every row and the bar, for this directory.
+  void ShowAfresh();
+  void ActOnKey();
+  void EnterAction();
+  void LetterJump(uint8_t k);
+  void MoveStep();
+
+  tree::DirO& dir_;
+  ListViewO* outer_;
+  std::vector<tree::ItemP> Items;  // subdirectories, then files, list order
+  int64_t Count = 0;
+  int64_t DirCount = 0;  // entries below this index are subdirectories
+  int64_t Top = 0;       // entry wanted on the top row
+  int64_t ShownTop = 0;  // entry on the top row as last drawn
+  int64_t Cur = 0;       // entry wanted under the bar
+  int64_t ShownCur = 0;  // entry the bar was last drawn on
+  bool Leave = false;
+};
+
+}  // namespace xov::browser

@@ -1,0 +1,51 @@
+// The failed-append window, in the search window's colours.
+#include "browser/message_window.h"
+
+#include "browser/window.h"
+#include "console/colours.h"
+#include "console/screen.h"
+
+namespace xov::browser {
+
+using namespace console;
+
+namespace {
+
+constexpr int Left = 16, Width = 50, FirstRow = 10, LastRow = 13;
+constexpr int Indent = 2;
+constexpr std::string_view Heading = "Could not write to FILES.GET:";
+
+void Line(int row, std::string_view text) {
+  GoToXY(Left, row);
+  WriteSp(Indent);
+  text = text.substr(0, Width - 2 * Indent);
+  WriteStr(text);
+  WriteSp(Width - Indent - static_cast<int>(text.size()));
+}
+
+void Draw(std::string_view reason) {
+  TextColor(MenuCol);
+  TextBackground(MenuBack);
+  Line(FirstRow, "");
+  Line(FirstRow + 1, Heading);
+  Line(FirstRow + 2, reason);
+  Line(LastRow, "");
+  DrawShadow(Left, FirstRow, Left + Width - 1, LastRow);
+  ShowScr();
+}
+
+}  // namespace
+
+void ShowAppendFailure(std::string_view reason, Backdrop* back) {
+  Beep();
+  Draw(reason);
+  if (back) {
+    ReadWindowKey(*back, [&] { Draw(reason); });
+  } else {
+    ReadKeyPair();
+  }
+  TextBackground(Back);
+  if (back) back->Restore(FirstRow - 1, LastRow);
+}
+
+}  // namespace xov::browser

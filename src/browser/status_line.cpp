@@ -1,0 +1,117 @@
+// Drawing of the status line and its two fields.
+#include "browser/status_line.h"
+
+#include <charconv>
+
+#include "console/colours.h"
+#include "console/screen.h"
+
+namespace xov::browser {
+
+using namespace console;
+
+StatusO Status;
+
+namespace {
+
+constexpr std::string_view Template =
+    " Pos:           Dir:                                           Xov v0.9 by Drel ";
+static_assert(Template.size() == ScrCols);
+
+constexpr uint8_t BarChr = 179;
+constexpr int BarLeftCol = 15, BarRightCol = 62;
+// The position text normally stands in columns 7-13 after the label; a
+// wider one takes the label's place and still ends by column 13.
+constexpr int PosCol = 7, PosLastCol = 13;
+constexpr std::string_view PosLabel = " Pos: ";
+// The path field, columns 22-59.
+constexpr int DirCol = 22, DirLastCol = 59;
+constexpr size_t DirWidth = DirLastCol - DirCol + 1;
+constexpr std::string_view Ellipsis = "...";
+
+int StatusRow() {
+  return ScrRows();
+}
+
+void FieldColours() {
+  TextColor(StatCol);
+  TextBackground(StatBack);
+}
+
+}  // namespace
+
+void StatusO::Init() {
+  DrawTemplate();
+  ShowScr();
+}
+
+void StatusO::DrawTemplate() {
+  FieldColours();
+  GoToXY(1, StatusRow());
+  WriteStr(Template);
+  TextColor(Blue);
+  GoToXY(BarLeftCol, StatusRow());
+  WriteChr(BarChr);
+  GoToXY(BarRightCol, StatusRow());
+  WriteChr(BarChr);
+  TextBackground(Back);
+}
+
+void StatusO::SetPos(int64_t pos, int64_t count) {
+  has_pos_ = true;
+  pos_ = pos;
+  count_ = count;
+  DrawPos();
+}
+
+void StatusO::DrawPos() {
+  char text[48];
+  char* end = std::to_chars(text, text + 20, pos_).ptr;
+  *end++ = '/';
+  end = std::to_chars(end, end + 20, count_).ptr;
+  std::string_view shown(text, static_cast<size_t>(end - text));
+  constexpr size_t fits = PosLastCol - PosCol + 1;
+  constexpr size_t widest = PosLastCol;
+
+  FieldColours();
+  GoToXY(1, StatusRow());
+  if (shown.size() <= fits) {
+    WriteStr(PosLabel);
+    WriteStr(shown);
+  } else {
+    shown = shown.substr(0, widest);
+    WriteSp(static_cast<int>(widest - shown.size()));
+    WriteStr(shown);
+  }
+  WriteSp(PosLastCol + 1 - WhereX());
+  TextBackground(Back);
+}
+
+void StatusO::SetDir(std::string_view path) {
+  has_dir_ = true;
+  dir_.assign(path);
+  DrawDir();
+}
+
+void StatusO::DrawDir() {
+  FieldColours();
+  GoToXY(DirCol, StatusRow());
+  if (dir_.empty()) {
+    WriteStr("Root");
+  } else if (dir_.size() > DirWidth) {
+    WriteStr(Ellipsis);
+    WriteStr(std::string_view(dir_).substr(dir_.size() - (DirWidth - Ellipsis.size())));
+  } else {
+    WriteStr(dir_);
+  }
+  WriteSp(DirLastCol + 1 - WhereX());
+  TextBackground(Back);
+}
+
+void StatusO::Redraw() {
+  DrawTemplate();
+  if (has_pos_) DrawPos();
+  if (has_dir_) DrawDir();
+}
+
+}  // namespace xov::browser

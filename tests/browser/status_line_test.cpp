@@ -1,0 +1,94 @@
+// The status line: template, bars, colours, the two fields and their limits.
+#include "browser/status_line.h"
+
+#include "browser_fixture.h"
+#include "console/screen.h"
+
+namespace xov::browser::testing {
+namespace {
+
+using console::Screen;
+
+constexpr char Template[] =
+    " Pos:           Dir:                                           Xov v0.9 by Drel ";
+
+class StatusLineTest : public BrowserTest {
+ protected:
+  std::string Cells(int first, int last, int row = 25) {
+    std::string s;
+    for (int x = first; x <= last; ++x) s += static_cast<char>(Screen(x, row).Chr);
+    return s;
+  }
+  int BackgroundNow() { return console::Attr >> 4; }
+};
+
+TEST_F(StatusLineTest, InitDrawsTheTemplateWithBlueBarsAndShowsIt) {
+  Status.Init();
+  Frame f = screen.Now();
+  ASSERT_EQ(f.shows, 1);
+  std::string expected = Template;
+  expected[14] = static_cast<char>(179);
+  expected[61] = static_cast<char>(179);
+  EXPECT_EQ(f.Row(25), expected);
+  for (int x = 1; x <= 80; ++x)
+    EXPECT_EQ(f.Attr(x, 25), (x == 15 || x == 62) ? 0x31 : 0x30) << "column " << x;
+  EXPECT_EQ(BackgroundNow(), 1);
+}
+
+TEST_F(StatusLineTest, PositionFieldKeepsNoStaleCharactersAndGivesWayLeftWhenWide) {
+  Status.Init();
+  struct Case {
+    int64_t pos, count;
+    const char* cols1to14;
+  } cases[] = {
+      {3, 120, " Pos: 3/120   "},     {510, 510, " Pos: 510/510 "},
+      {10, 12, " Pos: 10/12   "},     {9, 12, " Pos: 9/12    "},
+      {1000, 1000, "    1000/1000 "}, {999999, 999999, "999999/999999 "},
+      {7, 999999, "     7/999999 "},  {1, 1, " Pos: 1/1     "},
+  };
+  for (const Case& c : cases) {
+    Status.SetPos(c.pos, c.count);
+    EXPECT_EQ(Cells(1, 14), c.cols1to14) << c.pos << "/" << c.count;
+    EXPECT_EQ(Screen(15, 25).Chr, 179);
+    EXPECT_EQ(Screen(15, 25).Attr, 0x31);
+    EXPECT_EQ(Cells(16, 20), " Dir:");
+    EXPECT_EQ(Screen(7, 25).Attr, 0x30);
+    EXPECT_EQ(BackgroundNow(), 1);
+  }
+}
+
+TEST_F(StatusLineTest, PathFieldShowsRootAndCutsLongPathsToTheirEnd) {
+  Status.Init();
+  std::string p38 = "/" + std::string(37, 'a');
+  std::string p48 = "/abcdefghij/klmnopqrst/uvwxyz0123/456789ABCD/EFG";
+  ASSERT_EQ(p48.size(), 48u);
+  struct Case {
+    std::string path, field;  // field: columns 22-59
+  } cases[] = {
+      {"", "Root" + std::string(34, ' ')},
+      {"/pub/os2", "/pub/os2" + std::string(30, ' ')},
+      {p38, p38},
+      {p38 + "Z", "..." + p38.substr(4) + "Z"},
+      {p48, "..." + p48.substr(13)},
+      {"/x", "/x" + std::string(36, ' ')},
+  };
+  for (const Case& c : cases) {
+    Status.SetDir(c.path);
+    EXPECT_EQ(Cells(22, 59), c.field) << c.path;
+    EXPECT_EQ(Cells(60, 61), "  ");
+    EXPECT_EQ(Screen(62, 25).Chr, 179);
+    EXPECT_EQ(Cells(63, 80), " Xov v0.9 by Drel ");
+    EXPECT_EQ(BackgroundNow(), 1);
+  }
+}
+
+TEST_F(StatusLineTest, FieldsChangeOnlyTheImageUntilTheNextRefresh) {
+  Status.Init();
+  Status.SetPos(4, 9);
+  Status.SetDir("/pub");
+  EXPECT_EQ(screen.Now().shows, 1);
+  EXPECT_EQ(screen.Now().Cols(25, 7, 9), "   ");
+}
+
+}  // namespace
+}  // namespace xov::browser::testing
