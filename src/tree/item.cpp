@@ -1,16 +1,67 @@
-// Construction, lookup and disposal of tree entries.
+// Construction, lookup and disposal of tree entries. Entries and their text
+// are bump-allocated in the tree's arena; a directory's list links are the
+// only pointers between them.
 #include "tree/item.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "tree/arena.h"
 
 namespace xov::tree {
 
 namespace {
 ItemPresenter* presenter = nullptr;
 
-uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+// The text of an entry that has no description and no name yet.
+constexpr char kEmptyText[1] = {0};
+
+uint8_t Upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+uint32_t NameLen(std::string_view name) {
+  // Beyond 4 GiB a name is cut: no line of a real index comes near.
+  return static_cast<uint32_t>(std::min<size_t>(name.size(), std::numeric_limits<uint32_t>::max()));
+}
+
+// Copies `s` to `to` and returns the end; an empty view may have no data.
+char* Put(char* to, std::string_view s) {
+  if (!s.empty()) std::memcpy(to, s.data(), s.size());
+  return to + s.size();
+}
+
+// Writes the text layout the item reads: description length, name, description.
+char* PutText(char* t, std::string_view name, std::string_view desc) {
+  t[0] = static_cast<char>(desc.size());
+  return Put(Put(t + 1, name), desc);
+}
+
+// Holds the text of files made outside any tree.
+Arena& LooseArena() {
+  static Arena arena;
+  return arena;
+}
+
+static_assert(sizeof(void*) != 8 || sizeof(FileO) == 40, "a file entry should stay at 40 bytes");
 }  // namespace
 
-void SetPresenter(ItemPresenter* p) { presenter = p; }
-ItemPresenter* Presenter() { return presenter; }
+// A directory at the top of a tree owns the tree's storage and its own text,
+// which must survive a release of the arena.
+struct DirO::OwnStore {
+  Arena arena;
+  std::string text;
+};
+
+void SetPresenter(ItemPresenter* p) {
+  presenter = p;
+}
+ItemPresenter* Presenter() {
+  return presenter;
+}
 
 bool IsInStr(std::string_view sub, std::string_view text) {
   if (text.empty()) return sub.empty();
@@ -18,16 +69,25 @@ bool IsInStr(std::string_view sub, std::string_view text) {
   if (sub.size() > text.size()) return false;
   for (size_t p = 0; p + sub.size() <= text.size(); ++p) {
     size_t k = 0;
-    while (k < sub.size() && Upper(static_cast<uint8_t>(text[p + k])) ==
-                                 Upper(static_cast<uint8_t>(sub[k])))
+    while (k < sub.size() &&
+           Upper(static_cast<uint8_t>(text[p + k])) == Upper(static_cast<uint8_t>(sub[k])))
       ++k;
     if (k == sub.size()) return true;
   }
   return false;
 }
 
-ItemO::ItemO(std::string_view name, std::string_view desc, DirP mum)
-    : name_(name), desc_(desc.substr(0, DescMax)), mum_(mum) {}
+ItemO::ItemO(DirP mum) : mum_(mum), text_(kEmptyText), name_len_(0) {}
+
+ItemO::ItemO(std::string_view name, std::string_view desc, DirP mum) : ItemO(mum) {
+  name = name.substr(0, NameLen(name));
+  desc = desc.substr(0, DescMax);
+  Arena& arena = mum ? *mum->arena_ : LooseArena();
+  char* t = arena.AllocateText(1 + name.size() + desc.size());
+  PutText(t, name, desc);
+  text_ = t;
+  name_len_ = static_cast<uint32_t>(name.size());
+}
 
 FileO::FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum)
     : ItemO(name, desc, mum), size_(size) {}
@@ -40,26 +100,39 @@ void FileO::Select() {
   if (presenter) presenter->SelectFile(*this);
 }
 
-DirO::DirO(std::string_view name, std::string_view desc, DirP mum) : ItemO(name, desc, mum) {
+DirO::DirO(std::string_view name, std::string_view desc, DirP mum) : ItemO(mum) {
+  name = name.substr(0, NameLen(name));
+  desc = desc.substr(0, DescMax);
   if (mum) {
-    fname_.reserve(mum->fname_.size() + 1 + name.size());
-    fname_.append(mum->fname_).append("/").append(name);
+    arena_ = mum->arena_;
+    std::string_view up = mum->FName();
+    fname_len_ = up.size() + 1 + name.size();
+    char* t = arena_->AllocateText(1 + name.size() + desc.size() + fname_len_);
+    char* f = Put(PutText(t, name, desc), up);
+    *f = '/';
+    Put(f + 1, name);
+    text_ = t;
+  } else {
+    own_ = std::make_unique<OwnStore>();
+    arena_ = &own_->arena;
+    own_->text.resize(1 + name.size() + desc.size());
+    PutText(own_->text.data(), name, desc);
+    text_ = own_->text.data();
   }
+  name_len_ = static_cast<uint32_t>(name.size());
 }
 
-DirO::~DirO() { Clear(); }
+DirO::~DirO() = default;
+
+template <class T, class... Args>
+T* DirO::Make(Args&&... args) {
+  // Entries in the arena are never destroyed one by one: the arena's release
+  // ends them all, and they hold nothing else to free.
+  return new (arena_->AllocateNode(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+}
 
 void DirO::Clear() {
-  for (ItemP f = file_f_; f;) {
-    ItemP next = f->Next();
-    delete f;
-    f = next;
-  }
-  for (ItemP d = dir_f_; d;) {
-    ItemP next = d->Next();
-    delete d;
-    d = next;
-  }
+  if (own_) own_->arena.Release();
   file_f_ = file_l_ = nullptr;
   dir_f_ = dir_l_ = nullptr;
   file_nr_ = dir_nr_ = 0;
@@ -74,7 +147,7 @@ void DirO::Select() {
 }
 
 void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
-  FileP f = new FileO(name, desc, size, this);
+  FileP f = Make<FileO>(name, desc, size, this);
   if (file_nr_ == 0) {
     file_f_ = f;
   } else {
@@ -85,7 +158,7 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
 }
 
 void DirO::AddDir(std::string_view name, std::string_view desc) {
-  DirP d = new DirO(name, desc, this);
+  DirP d = Make<DirO>(name, desc, this);
   if (dir_nr_ == 0) {
     dir_f_ = d;
   } else {

@@ -1,0 +1,16 @@
+// The size field of an index entry: the run of digits that ends in column 23.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace xov::index {
+
+// The size that `line` holds in its size field, or nothing when the field is
+// malformed: the digits left of column 23 back to the first non-digit, then
+// column 23 itself (cut at the end of the line); at least one character,
+// digits only, at most 2147483647.
+std::optional<int32_t> SizeField(std::string_view line);
+
+}  // namespace xov::index

@@ -1,0 +1,64 @@
+// Arena blocks come straight from the kernel: small ones first, so that a
+// small tree stays small, then large ones that can be backed by huge pages,
+// which keeps the page faults of a big load few.
+#include "tree/arena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+namespace xov::tree {
+
+namespace {
+constexpr size_t kFirstBlock = 16 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+constexpr size_t kMaxBlock = 8 * kHugePage;
+
+size_t RoundUp(size_t n, size_t to) {
+  return (n + to - 1) / to * to;
+}
+
+// A block of `size` bytes; large blocks start on a huge-page boundary.
+void* MapBlock(size_t size) {
+  if (size < kHugePage) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+  }
+  // Map one huge page more than needed and trim both ends to the boundary.
+  size_t span = size + kHugePage;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t aligned = RoundUp(start, kHugePage);
+  if (aligned > start) munmap(raw, aligned - start);
+  uintptr_t tail = aligned + size;
+  if (start + span > tail) munmap(reinterpret_cast<void*>(tail), start + span - tail);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+}  // namespace
+
+char* Arena::Refill(Cursor& cursor, size_t n) {
+  next_size_ = next_size_ == 0 ? kFirstBlock : std::min(next_size_ * 2, kMaxBlock);
+  size_t size = std::max(next_size_, RoundUp(n, 4096));
+  if (size >= kHugePage) size = RoundUp(size, kHugePage);
+  blocks_.reserve(blocks_.size() + 1);
+  void* base = MapBlock(size);
+  blocks_.push_back({base, size});
+  cursor.next = static_cast<char*>(base);
+  cursor.end = cursor.next + size;
+  return cursor.next;
+}
+
+void Arena::Release() {
+  for (const Block& b : blocks_) munmap(b.base, b.size);
+  blocks_.clear();
+  nodes_ = {};
+  text_ = {};
+  next_size_ = 0;
+}
+
+}  // namespace xov::tree
