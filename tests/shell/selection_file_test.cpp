@@ -247,14 +247,16 @@ TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
 
 constexpr int RaceLines = 1000;
 
-// Waits on `start` so that both writers begin together, then appends.
-void AppendRace(int start, const char* tag, const std::string& path) {
+// Says `ready` once set up, then waits for `start` to close, so that both
+// writers append at the same time.
+void AppendRace(int ready, int start, const char* tag, const std::string& path) {
   tree::RootO root;
   for (int i = 0; i < RaceLines; ++i) root.AddFile(tag, std::to_string(i), 1);
-  char c;
+  if (!PrepareSelectionFile("h:", path)) ::_exit(2);
+  char c = 'r';
+  if (::write(ready, &c, 1) != 1) ::_exit(4);
   while (::read(start, &c, 1) > 0) {
   }
-  if (!PrepareSelectionFile("h:", path)) ::_exit(2);
   for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
     if (AppendSelection(*f) != "") ::_exit(3);
   }
@@ -265,19 +267,21 @@ void AppendRace(int start, const char* tag, const std::string& path) {
 TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
   ASSERT_TRUE(PrepareSelectionFile("h:", path_));
   CloseSelectionFile();
-  int gate[2];
-  ASSERT_EQ(::pipe(gate), 0);
+  int ready[2], start[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> kids;
   for (const char* tag : {"left.zip", "right.zip"}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::close(gate[1]);
-      AppendRace(gate[0], tag, path_);
+      ::close(start[1]);
+      AppendRace(ready[1], start[0], tag, path_);
     }
     kids.push_back(pid);
   }
-  ::close(gate[0]);
-  ::close(gate[1]);
+  char got[2];
+  EXPECT_EQ(::read(ready[0], got, 1) + ::read(ready[0], got + 1, 1), 2);
+  for (int fd : {ready[0], ready[1], start[0], start[1]}) ::close(fd);
   for (pid_t pid : kids) {
     int status = 0;
     ::waitpid(pid, &status, 0);
