@@ -103,6 +103,19 @@ std::string CutCtrlZ(int fd, off_t size) {
   return {};
 }
 
+// True when the file's last line lacks its line end (a file edited by
+// hand): a line appended to it would be swallowed by that line.
+bool LastLineUnended(int fd, std::string& why) {
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size <= 0) return false;
+  char last = 0;
+  if (::pread(fd, &last, 1, size - 1) != 1) {
+    why = Reason(errno);
+    return false;
+  }
+  return last != '\n' && last != '\r';
+}
+
 class SelectionFile {
  public:
   std::string Open(std::string_view server_line, const std::string& path) {
@@ -117,7 +130,7 @@ class SelectionFile {
     if (!fd_.Valid() || MovedAway()) {
       if (std::string why = Reopen(); !why.empty()) return why;
     }
-    return WriteLine(fd_.Get(), EntryLine(BaseDir, f));
+    return AppendLine(fd_.Get(), EntryLine(BaseDir, f));
   }
 
   void Close() {
@@ -126,6 +139,17 @@ class SelectionFile {
   }
 
  private:
+  // Appends a line; the first one of an opened file also ends a last line
+  // found unended, in the same write.
+  std::string AppendLine(int fd, std::string_view line) {
+    if (!unended_) return WriteLine(fd, line);
+    std::string ended = "\r\n";
+    ended += line;
+    std::string why = WriteLine(fd, ended);
+    if (why.empty()) unended_ = false;
+    return why;
+  }
+
   // Opens path_ afresh and brings it to where entries can follow.
   std::string Reopen() {
     fd_.Reset();
@@ -139,8 +163,11 @@ class SelectionFile {
     std::string last_header;
     if (std::string why = ReadLastHeader(fd.Get(), last_header); !why.empty()) return why;
     if (std::string why = CutCtrlZ(fd.Get(), st.st_size); !why.empty()) return why;
+    std::string why_unended;
+    unended_ = LastLineUnended(fd.Get(), why_unended);
+    if (!why_unended.empty()) return why_unended;
     if (last_header != server_line_) {
-      if (std::string why = WriteLine(fd.Get(), server_line_ + "\r\n"); !why.empty()) return why;
+      if (std::string why = AppendLine(fd.Get(), server_line_ + "\r\n"); !why.empty()) return why;
     }
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -160,6 +187,7 @@ class SelectionFile {
   UniqueFd fd_;
   std::string path_;
   std::string server_line_;
+  bool unended_ = false;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 };

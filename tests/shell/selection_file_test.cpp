@@ -81,7 +81,9 @@ const PrepCase PrepCases[] = {
     {"Ctrl-Z further back stays", "host:\r\n" + Z + std::string(200, 'j'),
      "host:", "host:\r\n" + Z + std::string(200, 'j')},
     {"Ctrl-Z further back, header after all", "old:\r\n" + Z + std::string(200, 'j'),
-     "host:", "old:\r\n" + Z + std::string(200, 'j') + "host:\r\n"},
+     "host:", "old:\r\n" + Z + std::string(200, 'j') + "\r\nhost:\r\n"},
+    {"unended last line is ended before the header", "old:\r\n/a;b",
+     "host:", "old:\r\n/a;b\r\nhost:\r\n"},
 };
 
 TEST_F(SelectionFileTest, PreparationTable) {
@@ -103,6 +105,19 @@ TEST_F(SelectionFileTest, EveryLineIsOnDiskAtOnce) {
   EXPECT_EQ(ReadWhole(path_), "h:\r\n");
   ASSERT_EQ(AppendSelection(*root.FileF()), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/a.zip" + std::string(33, ' ') + ";first\r\n");
+}
+
+// A pick after a last line that lacks its line end starts a line of its own.
+TEST_F(SelectionFileTest, PickAfterAnUnendedLineStartsItsOwnLine) {
+  tree::RootO root;
+  root.AddFile("a.zip", "first", 1);
+  WriteWhole(path_, "h:\r\n/old;x");
+  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x") << "nothing written before a pick";
+  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  const std::string entry = "/a.zip" + std::string(33, ' ') + ";first\r\n";
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x\r\n" + entry + entry);
 }
 
 // A name of `n` characters for a path of `len` characters after `prefix`.
