@@ -1,0 +1,254 @@
+// Key decoding for xterm, rxvt, screen, tmux and the Linux console.
+#include "platform/key_decoder.h"
+
+#include <cstdint>
+
+#include "console/keyboard.h"
+#include "platform/cp437.h"
+
+namespace xov::platform {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t LeftScan = 75, RightScan = 77;
+// A string sequence (OSC, DCS...) longer than this is given up on, so that an
+// unterminated one cannot hold the input forever.
+constexpr size_t kMaxString = 4096;
+// A control sequence longer than this is not one a terminal sends for a key.
+constexpr size_t kMaxControl = 64;
+
+Decoded Need() {
+  return {KeyEvent::NeedMore, 0, {}};
+}
+Decoded Key(size_t used, uint8_t ch) {
+  return {KeyEvent::Key, used, {ch, 0}};
+}
+Decoded Ext(size_t used, uint8_t scan) {
+  return {KeyEvent::Key, used, {0, scan}};
+}
+Decoded Drop(size_t used) {
+  return {KeyEvent::Drop, used, {}};
+}
+// What to do with the start of a sequence: wait for the rest, or once the
+// wait has run out, swallow what came.
+Decoded Unfinished(size_t have, bool expired) {
+  return expired ? Drop(have) : Need();
+}
+
+uint8_t Byte(std::string_view s, size_t i) {
+  return static_cast<uint8_t>(s[i]);
+}
+
+// PC scan code of a letter key; 0 for anything else.
+uint8_t LetterScan(uint8_t c) {
+  static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  if (c < 'A' || c > 'Z') return 0;
+  for (size_t i = 0; i + 1 < sizeof kRows; ++i)
+    if (kRows[i] == c) return static_cast<uint8_t>(16 + i);
+  return 0;
+}
+
+// Keys named by a final letter, in CSI and SS3 forms alike.
+uint8_t FinalScan(uint8_t final) {
+  switch (final) {
+    case 'A':
+    case 'a':
+      return console::Up;
+    case 'B':
+    case 'b':
+      return console::Down;
+    case 'C':
+    case 'c':
+      return RightScan;
+    case 'D':
+    case 'd':
+      return LeftScan;
+    case 'H':
+      return console::Home;
+    case 'F':
+      return console::EndK;
+    case 'P':
+      return console::F1;
+    default:
+      return 0;
+  }
+}
+
+// Keys of the form CSI n ~ (rxvt also ends them with ^, $ or @ for modifiers).
+uint8_t TildeScan(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return console::Home;
+    case 4:
+    case 8:
+      return console::EndK;
+    case 3:
+      return console::Del;
+    case 5:
+      return console::PgUp;
+    case 6:
+      return console::PgDn;
+    case 11:
+      return console::F1;
+    default:
+      return 0;  // Insert, F2 and up, the paste marks 200 and 201
+  }
+}
+
+// Leading decimal number of a parameter string, or -1.
+int FirstNumber(std::string_view params) {
+  int n = -1;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    n = (n < 0 ? 0 : n * 10) + (c - '0');
+    if (n > 100000) return -1;
+  }
+  return n;
+}
+
+// ESC [ ... : cursor and editing keys, and the reports a terminal may send
+// unasked (mouse, focus), all of which are swallowed whole.
+Decoded Csi(std::string_view s, bool expired) {
+  if (s.size() < 3) return Unfinished(s.size(), expired);
+  if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
+    if (s.size() < 4) return Unfinished(s.size(), expired);
+    return s[3] == 'A' ? Ext(4, console::F1) : Drop(s[3] >= 'B' && s[3] <= 'E' ? 4 : 3);
+  }
+  if (s[2] == 'M') {  // X10 mouse report: three bytes follow
+    return s.size() < 6 ? Unfinished(s.size(), expired) : Drop(6);
+  }
+  size_t i = 2;
+  while (i < s.size() && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
+  size_t params_end = i;
+  // rxvt ends shifted keys with '$', which is otherwise an intermediate byte.
+  bool rxvt_shift = i < s.size() && s[i] == '$' && i > 2 && s[2] >= '0' && s[2] <= '9';
+  while (!rxvt_shift && i < s.size() && Byte(s, i) >= 0x20 && Byte(s, i) <= 0x2F) ++i;
+  if (i == s.size()) return s.size() > kMaxControl ? Drop(s.size()) : Unfinished(s.size(), expired);
+  uint8_t final = Byte(s, i);
+  if (!rxvt_shift && (final < 0x40 || final > 0x7E))
+    return Drop(i);  // broken off: the odd byte starts anew
+  Decoded dropped = Drop(i + 1);
+  std::string_view params = s.substr(2, params_end - 2);
+  if (params_end != i) return dropped;  // intermediate bytes: no key has them
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return dropped;  // <, =, >, ?
+  uint8_t scan = 0;
+  if (final == '~' || final == '^' || final == '$' || final == '@')
+    scan = params.empty() ? 0 : TildeScan(FirstNumber(params));
+  else
+    scan = FinalScan(final);  // also takes the modified forms ESC [ 1 ; 5 A
+  return scan != 0 ? Ext(i + 1, scan) : dropped;
+}
+
+// ESC O x: cursor keys in application mode, F1, keypad Enter.
+Decoded Ss3(std::string_view s, bool expired) {
+  if (s.size() < 3) return expired ? Ext(2, LetterScan('O')) : Need();  // Alt-O
+  size_t i = 2;
+  while (i < s.size() && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
+  if (i == s.size()) return s.size() > kMaxControl ? Drop(s.size()) : Unfinished(s.size(), expired);
+  uint8_t final = Byte(s, i);
+  if (final < 0x40 || final > 0x7E) return Drop(i);
+  if (final == 'M') return Key(i + 1, console::Enter);
+  uint8_t scan = FinalScan(final);
+  return scan != 0 ? Ext(i + 1, scan) : Drop(i + 1);
+}
+
+// OSC, DCS, APC, PM: a string up to BEL or ESC \, swallowed whole.
+Decoded String(std::string_view s, bool expired) {
+  for (size_t i = 2; i < s.size() && i < kMaxString; ++i) {
+    uint8_t b = Byte(s, i);
+    if (b == 0x07) return Drop(i + 1);
+    if (b == 0x18 || b == 0x1A) return Drop(i + 1);  // CAN, SUB cancel it
+    if (b == kEsc) {
+      if (i + 1 == s.size()) return Unfinished(s.size(), expired);
+      return Drop(s[i + 1] == '\\' ? i + 2 : i);  // another ESC ends it and starts anew
+    }
+  }
+  return s.size() >= kMaxString ? Drop(kMaxString) : Unfinished(s.size(), expired);
+}
+
+Decoded Escape(std::string_view s, bool expired, bool utf8) {
+  if (s.size() == 1) return expired ? Key(1, console::Esc) : Need();
+  uint8_t c = Byte(s, 1);
+  switch (c) {
+    case '[':
+      return Csi(s, expired);
+    case 'O':
+      return Ss3(s, expired);
+    case 'P':  // DCS, or Alt-P when nothing follows
+      if (s.size() == 2) return expired ? Ext(2, LetterScan('P')) : Need();
+      return String(s, expired);
+    case ']':
+    case '_':
+    case '^':
+      return String(s, expired);
+    default:
+      break;
+  }
+  if (uint8_t scan = LetterScan(c)) return Ext(2, scan);
+  // ESC before any other key is Alt with that key: none of ours. Swallow the
+  // pair, but two Escs in a row are two Escs.
+  Decoded rest = DecodeKey(s.substr(1), expired, utf8);
+  if (rest.event == KeyEvent::NeedMore) return rest;
+  if (c == kEsc && rest.event == KeyEvent::Key && rest.used == 1) return Key(1, console::Esc);
+  return Drop(1 + rest.used);
+}
+
+Decoded Character(char32_t cp, size_t used) {
+  if (cp < 0xA0) return Drop(used);  // C1 controls
+  if (auto byte = Cp437Byte(cp)) return Key(used, *byte);
+  return {KeyEvent::DropBell, used, {}};
+}
+
+Decoded Utf8(std::string_view s, bool expired) {
+  uint8_t lead = Byte(s, 0);
+  size_t len;
+  char32_t cp;
+  uint8_t lo = 0x80, hi = 0xBF;  // range of the second byte, against overlong forms
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3, cp = lead & 0x0F;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4, cp = lead & 0x07;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return Drop(1);
+  }
+  for (size_t i = 1; i < len; ++i) {
+    if (i == s.size()) return Unfinished(i, expired);
+    uint8_t b = Byte(s, i);
+    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return Drop(i);
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return Character(cp, len);
+}
+
+}  // namespace
+
+Decoded DecodeKey(std::string_view s, bool expired, bool utf8) {
+  if (s.empty()) return Need();
+  uint8_t b = Byte(s, 0);
+  if (b == kEsc) return Escape(s, expired, utf8);
+  if (b >= 0x80) return utf8 ? Utf8(s, expired) : Character(b, 1);
+  switch (b) {
+    case 0:
+      return Drop(1);  // Ctrl-Space: no key of the PC keyboard gives it
+    case 8:
+    case 127:
+      return Key(1, console::BackS);
+    case 10:
+    case 13:
+      return Key(1, console::Enter);
+    case 12:
+      return {KeyEvent::Repaint, 1, {}};
+    default:
+      return Key(1, b);
+  }
+}
+
+}  // namespace xov::platform

@@ -1,0 +1,335 @@
+// The terminal platform: curses draws, the key bytes are read here.
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/signals.h"
+
+namespace xov::platform {
+namespace {
+
+constexpr int kMinCols = console::ScrCols, kMinRows = console::MinRows;
+
+// The escape wait: the user's ESCDELAY in milliseconds, else 25.
+int EscDelayMs() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return 25;
+  char* end = nullptr;
+  long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0) return 25;
+  return ms > 10000 ? 10000 : static_cast<int>(ms);
+}
+
+// A terminfo string without its padding marks ($<5>), which only tputs
+// understands; empty when the terminal has no such capability.
+std::string Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  std::string out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close != nullptr) {
+        p = close;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool HaveTerminal() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+std::unique_ptr<Terminal> Terminal::Start() {
+  InstallSignalHandlers();
+  std::setlocale(LC_ALL, "");
+  termios shell_mode{};
+  tcgetattr(STDIN_FILENO, &shell_mode);
+
+  std::unique_ptr<Terminal> t(new Terminal());
+  t->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  t->esc_delay_ms_ = EscDelayMs();
+  // An unknown TERM falls back to the VT100, which nearly every terminal
+  // understands, rather than ending the run.
+  t->screen_ = newterm(nullptr, stdout, stdin);
+  if (t->screen_ == nullptr) t->screen_ = newterm("vt100", stdout, stdin);
+  if (t->screen_ == nullptr) throw std::runtime_error("no usable terminal description");
+  set_term(t->screen_);
+  t->active_ = true;
+
+  cbreak();  // not raw: Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  idlok(stdscr, TRUE);  // a scrolled list goes out as a scroll, not a redraw
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  typeahead(-1);  // a waiting key must not cut a screen update short
+
+  if (has_colors() && start_color() == OK) {
+    t->depth_ = DepthFor(COLORS, COLOR_PAIRS);
+    for (int pair = 1; pair <= PairCount(t->depth_); ++pair) {
+      PairColours c = ColoursOfPair(pair, t->depth_);
+      init_pair(static_cast<short>(pair), static_cast<short>(c.fg), static_cast<short>(c.bg));
+    }
+  }
+
+  ArmCrashRestore(
+      STDOUT_FILENO,
+      Capability("sgr0") + Capability("rmkx") + Capability("cnorm") + Capability("rmcup"),
+      shell_mode);
+  TakeResize();  // curses has just read the size
+  t->too_small_ = COLS < kMinCols || LINES < kMinRows;
+  if (t->too_small_) t->ShowNotice();
+  return t;
+}
+
+Terminal::~Terminal() {
+  Restore();
+}
+
+void Terminal::Restore() {
+  if (!active_) return;
+  active_ = false;
+  DisarmCrashRestore();
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+bool Terminal::WaitExpired() const {
+  return Clock::now() - last_byte_ >= std::chrono::milliseconds(esc_delay_ms_);
+}
+
+void Terminal::Show(std::span<const uint8_t> image, int rows) {
+  image_.assign(image.begin(), image.end());
+  image_rows_ = rows;
+  if (!active_ || too_small_) return;
+  Draw();
+}
+
+// Copies the rows that changed since the last draw into curses and
+// refreshes once; curses then sends only the cells that differ.
+void Terminal::Draw() {
+  int rows = image_rows_ < LINES ? image_rows_ : LINES;
+  int cols = COLS < console::ScrCols ? COLS : console::ScrCols;
+  if (drawn_.size() != image_.size()) {
+    drawn_.assign(image_.size(), 0);
+    repaint_all_ = true;
+  }
+  cchar_t line[console::ScrCols];
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * console::RowBytes;
+    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * console::RowBytes;
+    if (!repaint_all_ && std::memcmp(cells, was, console::RowBytes) == 0) continue;
+    std::memcpy(was, cells, console::RowBytes);
+    for (int c = 0; c < cols; ++c) {
+      uint8_t ch = cells[2 * c];
+      CellStyle style = StyleOf(cells[2 * c + 1], depth_);
+      wchar_t text[2] = {
+          utf8_ ? static_cast<wchar_t>(Cp437Glyph(ch)) : static_cast<wchar_t>(AsciiStandIn(ch)), 0};
+      attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0);
+      setcchar(&line[c], text, attrs, static_cast<short>(style.pair), nullptr);
+    }
+    mvadd_wchnstr(r, 0, line, cols);
+  }
+  repaint_all_ = false;
+  move(cursor_row_ - 1 < LINES ? cursor_row_ - 1 : LINES - 1,
+       cursor_col_ - 1 < COLS ? cursor_col_ - 1 : COLS - 1);
+  refresh();
+}
+
+void Terminal::PlaceCursor(int col, int row) {
+  cursor_col_ = col < 1 ? 1 : col;
+  cursor_row_ = row < 1 ? 1 : row;
+  if (!active_ || too_small_) return;
+  move(cursor_row_ - 1 < LINES ? cursor_row_ - 1 : LINES - 1,
+       cursor_col_ - 1 < COLS ? cursor_col_ - 1 : COLS - 1);
+  refresh();
+}
+
+void Terminal::Bell() {
+  if (active_) beep();
+}
+
+int Terminal::Rows() {
+  // Too small a terminal shows only the notice; the image keeps the
+  // reference layout meanwhile.
+  return too_small_ || !active_ ? console::RefRows : LINES;
+}
+
+void Terminal::ShowNotice() {
+  std::string text = "Xov needs 80 x 24 or more; this terminal is " + std::to_string(COLS) + " x " +
+                     std::to_string(LINES) + ".";
+  attrset(A_NORMAL);
+  erase();
+  mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));
+  move(0, 0);
+  clearok(curscr, TRUE);
+  refresh();
+}
+
+void Terminal::Repaint() {
+  if (!active_) return;
+  if (too_small_) {
+    ShowNotice();
+    return;
+  }
+  clearok(curscr, TRUE);
+  refresh();
+}
+
+void Terminal::Resize() {
+  if (!active_) return;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resizeterm(ws.ws_row, ws.ws_col);
+  too_small_ = COLS < kMinCols || LINES < kMinRows;
+  if (too_small_) {
+    ShowNotice();
+    return;
+  }
+  // The terminal's own copy of the screen is not to be trusted after a
+  // resize: draw everything again.
+  erase();
+  repaint_all_ = true;
+  clearok(curscr, TRUE);
+  Draw();
+  resize_key_ = true;
+}
+
+void Terminal::Suspend() {
+  if (!active_) return;
+  endwin();
+  StopSelf();
+  TakeContinue();
+  int rows = LINES, cols = COLS;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols))
+    Resize();
+  else
+    Repaint();
+}
+
+// Gives the signals that arrived their effect: a terminating one ends the
+// run through an exception, the others act here.
+void Terminal::Service() {
+  if (int sig = PendingTermination()) throw console::Interrupted{sig};
+  if (TakeSuspend()) Suspend();
+  if (TakeContinue()) Repaint();
+  if (TakeResize()) Resize();
+}
+
+void Terminal::CheckSignals() {
+  Service();
+}
+
+void Terminal::ReadInput() {
+  char buf[4096];
+  ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    pending_.append(buf, static_cast<size_t>(n));
+    last_byte_ = Clock::now();
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input or an error: the terminal is gone. End as a hang-up does.
+  throw console::Interrupted{SIGHUP};
+}
+
+// Waits up to timeout_ms (-1: no limit) for key bytes or a signal, and reads
+// what came.
+void Terminal::WaitForInput(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (n <= 0) return;
+  if (fds[1].revents != 0) DrainSignalWake();
+  if (fds[0].revents != 0) ReadInput();
+}
+
+console::KeyStroke Terminal::ReadKey() {
+  for (;;) {
+    Service();
+    if (resize_key_) {
+      resize_key_ = false;
+      return {0, console::ResizeScan};
+    }
+    if (!pending_.empty()) {
+      Decoded d = DecodeKey(pending_, WaitExpired(), utf8_);
+      if (d.event != KeyEvent::NeedMore) {
+        pending_.erase(0, d.used);
+        if (d.event == KeyEvent::DropBell) Bell();
+        if (d.event == KeyEvent::Repaint) Repaint();
+        // Below the minimum size only Esc counts, so that the user can quit.
+        if (d.event == KeyEvent::Key && (!too_small_ || d.key.ch == console::Esc)) return d.key;
+        continue;
+      }
+    }
+    int timeout = -1;
+    if (!pending_.empty()) {
+      auto left = std::chrono::milliseconds(esc_delay_ms_) - (Clock::now() - last_byte_);
+      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+      if (timeout < 0) timeout = 0;
+    }
+    WaitForInput(timeout);
+  }
+}
+
+bool Terminal::KeyWaiting() {
+  Service();
+  if (resize_key_) return true;
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0) ReadInput();
+  // Non-keys at the front are dealt with now; a key stays for ReadKey.
+  while (!pending_.empty()) {
+    Decoded d = DecodeKey(pending_, WaitExpired(), utf8_);
+    if (d.event == KeyEvent::NeedMore) return false;
+    if (d.event == KeyEvent::Key && (!too_small_ || d.key.ch == console::Esc)) return true;
+    pending_.erase(0, d.used);
+    if (d.event == KeyEvent::DropBell) Bell();
+    if (d.event == KeyEvent::Repaint) Repaint();
+  }
+  return false;
+}
+
+void Terminal::Sleep(int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    Service();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd fd = {SignalWakeFd(), POLLIN, 0};
+    if (fd.fd < 0) {
+      poll(nullptr, 0, static_cast<int>(left));
+      return;
+    }
+    if (poll(&fd, 1, static_cast<int>(left)) > 0) DrainSignalWake();
+  }
+}
+
+}  // namespace xov::platform

@@ -1,0 +1,77 @@
+// The console's platform on a real terminal, over ncursesw: shows the image
+// as code page 437 glyphs in the terminal's colours, reads and decodes the
+// terminal's key bytes, follows size changes and puts the terminal back on
+// every way out.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/platform.h"
+#include "platform/cell_style.h"
+
+struct screen;  // curses' SCREEN, kept out of this header
+
+namespace xov::platform {
+
+// True when standard input and standard output are both terminals.
+bool HaveTerminal();
+
+class Terminal final : public console::Platform {
+ public:
+  // Installs the signal handlers, sets the locale and enters full-screen
+  // mode on standard input and output. Throws std::runtime_error when no
+  // terminal description fits.
+  static std::unique_ptr<Terminal> Start();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Leaves full-screen mode: the user's screen and the terminal's modes come
+  // back. Later calls do nothing.
+  void Restore();
+
+  void Show(std::span<const uint8_t> image, int rows) override;
+  void PlaceCursor(int col, int row) override;
+  void Bell() override;
+  // Also throws console::Interrupted when a terminating signal arrived or
+  // the terminal went away; so do KeyWaiting, Sleep and CheckSignals.
+  console::KeyStroke ReadKey() override;
+  bool KeyWaiting() override;
+  void Sleep(int ms) override;
+  int Rows() override;
+  void CheckSignals() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Terminal() = default;
+
+  void Service();
+  void Resize();
+  void Suspend();
+  void Repaint();
+  void Draw();
+  void ShowNotice();
+  bool WaitExpired() const;
+  void WaitForInput(int timeout_ms);
+  void ReadInput();
+
+  struct screen* screen_ = nullptr;
+  bool active_ = false;
+  bool utf8_ = false;
+  ColourDepth depth_ = ColourDepth::None;
+  int esc_delay_ms_ = 25;
+  bool too_small_ = false;
+  bool resize_key_ = false;  // a size change the console has not read yet
+  std::string pending_;      // key bytes not decoded yet
+  Clock::time_point last_byte_{};
+  std::vector<uint8_t> image_;  // the last image shown, to draw it again
+  int image_rows_ = 0;
+  std::vector<uint8_t> drawn_;  // what curses holds, row by row
+  bool repaint_all_ = true;     // drawn_ is not to be trusted
+  int cursor_col_ = 1, cursor_row_ = 1;
+};
+
+}  // namespace xov::platform

@@ -1,0 +1,226 @@
+// Keys as terminals send them, read through the real terminal platform by
+// the key-code program: each terminal's forms, Esc against Alt, reports
+// that must vanish, typed characters beyond ASCII, KeyPressed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/pty_session.h"
+
+namespace xov::e2e {
+namespace {
+
+// The key-code program under a terminal type, ready for keys.
+class KeyCodes {
+ public:
+  explicit KeyCodes(const std::string& term,
+                    std::vector<std::pair<std::string, std::string>> env = {})
+      : session_(PtyOptions{{BuiltProgram("e2e_keycodes")}, term, 80, 25, "", std::move(env)}) {
+    EXPECT_TRUE(session_.WaitForText("keys=0 ")) << session_.ScreenText();
+  }
+
+  // Sends bytes and returns the codes of the keystrokes they gave, once the
+  // program has read `keys` of them (and shown them).
+  std::string Type(const std::string& bytes, int keys) {
+    session_.Send(bytes);
+    total_ += keys;
+    std::string want = "<" + std::to_string(total_) + ">";
+    EXPECT_TRUE(session_.WaitUntil([&] { return Rows().find(want) != std::string::npos; }))
+        << "after " << bytes.size() << " bytes:\n"
+        << session_.ScreenText();
+    std::string log = Log();
+    std::string fresh = log.substr(seen_ < log.size() ? seen_ : log.size());
+    seen_ = log.size();
+    while (!fresh.empty() && fresh.back() == ' ') fresh.pop_back();
+    return fresh;
+  }
+
+  // Rows 2 on, joined: the codes so far and the count after them.
+  std::string Rows() {
+    std::string text;
+    for (int row = 2; row <= session_.Rows(); ++row) text += session_.RowText(row);
+    return text;
+  }
+  std::string Log() {
+    std::string text = Rows();
+    return text.substr(0, text.rfind('<'));
+  }
+
+  PtySession& session() { return session_; }
+
+ private:
+  PtySession session_;
+  int total_ = 0;
+  size_t seen_ = 0;
+};
+
+struct KeyCase {
+  std::string bytes;
+  std::string codes;
+};
+
+struct TerminalKeys {
+  std::string term;
+  std::vector<KeyCase> keys;
+};
+
+// screen and tmux send the same forms.
+const std::vector<KeyCase> kScreenKeys = {
+    {"\x1bOA", "0,72"},  {"\x1bOB", "0,80"},  {"\x1b[5~", "0,73"}, {"\x1b[6~", "0,81"},
+    {"\x1b[1~", "0,71"}, {"\x1b[4~", "0,79"}, {"\x1b[3~", "0,83"}, {"\x1bOP", "0,59"},
+    {"\x7f", "8"},       {"\r", "13"}};
+
+std::vector<KeyCase> With(std::vector<KeyCase> keys, const std::vector<KeyCase>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+// What each terminal sends for the keys the browser knows, in the modes
+// curses sets (application cursor keys where the terminal has them) and in
+// the normal modes.
+const std::vector<TerminalKeys> kTerminals = {
+    {"xterm-256color",
+     {{"\x1bOA", "0,72"},    {"\x1b[A", "0,72"},    {"\x1bOB", "0,80"},  {"\x1b[B", "0,80"},
+      {"\x1b[5~", "0,73"},   {"\x1b[6~", "0,81"},   {"\x1bOH", "0,71"},  {"\x1b[H", "0,71"},
+      {"\x1bOF", "0,79"},    {"\x1b[F", "0,79"},    {"\x1b[3~", "0,83"}, {"\x1bOP", "0,59"},
+      {"\x1b[1;5A", "0,72"}, {"\x1b[1;2F", "0,79"}, {"\x7f", "8"},       {"\x08", "8"},
+      {"\r", "13"},          {"\x1bOM", "13"},      {"a", "97"},         {"?", "63"}}},
+    {"screen-256color", kScreenKeys},
+    {"tmux-256color", With(kScreenKeys, {{"\x1b[1;5B", "0,80"}})},
+    {"rxvt-unicode-256color",
+     {{"\x1bOA", "0,72"},
+      {"\x1b[A", "0,72"},
+      {"\x1b[a", "0,72"},
+      {"\x1b[B", "0,80"},
+      {"\x1b[5~", "0,73"},
+      {"\x1b[6~", "0,81"},
+      {"\x1b[7~", "0,71"},
+      {"\x1b[8~", "0,79"},
+      {"\x1b[7^", "0,71"},
+      {"\x1b[3~", "0,83"},
+      {"\x1b[11~", "0,59"},
+      {"\x7f", "8"},
+      {"\x08", "8"},
+      {"\r", "13"},
+      {"\x1bOM", "13"}}},
+    {"linux",
+     {{"\x1b[A", "0,72"},
+      {"\x1b[B", "0,80"},
+      {"\x1b[5~", "0,73"},
+      {"\x1b[6~", "0,81"},
+      {"\x1b[1~", "0,71"},
+      {"\x1b[4~", "0,79"},
+      {"\x1b[3~", "0,83"},
+      {"\x1b[[A", "0,59"},
+      {"\x7f", "8"},
+      {"\r", "13"},
+      {"\n", "13"}}},
+};
+
+class TerminalKeyTable : public testing::TestWithParam<TerminalKeys> {};
+
+TEST_P(TerminalKeyTable, EachKeyGivesItsCodes) {
+  KeyCodes program(GetParam().term);
+  for (const KeyCase& key : GetParam().keys) {
+    SCOPED_TRACE(testing::PrintToString(key.bytes));
+    EXPECT_EQ(program.Type(key.bytes, 1), key.codes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeyTable, testing::ValuesIn(kTerminals),
+                         [](const testing::TestParamInfo<TerminalKeys>& info) {
+                           std::string name = info.param.term;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+// Bytes that come apart in transit still make one key.
+TEST(Keys, SequenceSplitAcrossReads) {
+  KeyCodes program("xterm-256color");
+  program.session().Send("\x1b[");
+  program.session().WaitSettled(5, 100);
+  program.session().Send("6");
+  EXPECT_EQ(program.Type("~", 1), "0,81");
+}
+
+TEST(Keys, EscAloneAgainstAltLetter) {
+  KeyCodes program("xterm-256color");
+  EXPECT_EQ(program.Type("\x1bs", 1), "0,31");
+  EXPECT_EQ(program.Type("\x1bS", 1), "0,31");
+  EXPECT_EQ(program.Type("\x1b"
+                         "a\x1b"
+                         "f\x1bh",
+                         3),
+            "0,30 0,33 0,35");
+  // Esc, a pause longer than the wait, then the letter: two keys.
+  EXPECT_EQ(program.Type("\x1b", 1), "27");
+  EXPECT_EQ(program.Type("s", 1), "115");
+}
+
+TEST(Keys, UsersEscDelayIsTheWait) {
+  KeyCodes program("xterm-256color", {{"ESCDELAY", "1000"}});
+  program.session().Send("\x1b");
+  program.session().WaitSettled(150, 2000);
+  EXPECT_EQ(program.Type("s", 1), "0,31");
+}
+
+// Mouse reports, focus events and paste marks are swallowed whole: none of
+// them may read as Esc, which would quit the browser.
+TEST(Keys, UnknownSequencesNeverGiveEsc) {
+  KeyCodes program("xterm-256color");
+  const char* reports[] = {"\x1b[M !!", "\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[I",
+                           "\x1b[O",    "\x1b[200~",     "\x1b[201~",     "\x1b]11;rgb:0/0/0\x07",
+                           "\x1b[2~",   "\x1b[15~",      "\x1b\x1b[A",    "\x1b[Z"};
+  for (const char* report : reports) {
+    SCOPED_TRACE(testing::PrintToString(std::string(report)));
+    EXPECT_EQ(program.Type(std::string(report) + "z", 1), "122");
+  }
+  EXPECT_EQ(program.Type("\x1b[200~ab\x1b[201~", 2), "97 98");
+}
+
+TEST(Keys, TypedCharactersBeyondAscii) {
+  KeyCodes program("xterm-256color");
+  EXPECT_EQ(program.Type("\xc3\xa9", 1), "130");              // é
+  EXPECT_EQ(program.Type("\xc3\x87\xc3\xbc", 2), "128 129");  // Çü
+  EXPECT_EQ(program.session().Bells(), 0);
+  // The euro sign has no byte of the code page: dropped, with the bell.
+  EXPECT_EQ(program.Type("\xe2\x82\xac"
+                         "z",
+                         1),
+            "122");
+  EXPECT_EQ(program.session().Bells(), 1);
+  // The glyph of byte 27 typed as text is not Esc.
+  EXPECT_EQ(program.Type("\xe2\x86\x90"
+                         "z",
+                         1),
+            "122");
+}
+
+TEST(Keys, CtrlLRepaintsAndIsNoKey) {
+  KeyCodes program("xterm-256color");
+  program.Type("ab", 2);
+  std::string top = program.session().RowText(1);
+  program.session().WriteToTerminal("\x1b[H\x1b[2Jscribbled over");
+  ASSERT_TRUE(program.session().WaitForText("scribbled"));
+  EXPECT_EQ(program.Type("\x0c"
+                         "z",
+                         1),
+            "122");
+  EXPECT_EQ(program.session().ScreenText().find("scribbled"), std::string::npos);
+  EXPECT_NE(program.session().RowText(1).find("keycodes rows=25"), std::string::npos);
+}
+
+// KeyPressed is true only for a whole keystroke: 'k' makes the program wait
+// 300 ms and then ask.
+TEST(Keys, KeyPressedSeesOnlyCompleteKeystrokes) {
+  KeyCodes program("xterm-256color");
+  EXPECT_EQ(program.Type("k\x1b[A", 2), "107(waiting) 0,72");
+  EXPECT_EQ(program.Type("k\x1b[200~", 1), "107(none)");
+  EXPECT_EQ(program.Type("k\x1b", 2), "107(waiting) 27");  // the wait is over by then
+  EXPECT_EQ(program.Type("k", 1), "107(none)");
+}
+
+}  // namespace
+}  // namespace xov::e2e

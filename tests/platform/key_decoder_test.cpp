@@ -1,0 +1,222 @@
+// The key decoder against what real terminals send, as a table.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+
+namespace xov::platform {
+namespace {
+
+using console::KeyStroke;
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  bool expired;
+  KeyEvent event;
+  size_t used;
+  KeyStroke key;
+};
+
+constexpr KeyStroke Ext(uint8_t scan) {
+  return {0, scan};
+}
+constexpr KeyStroke Chr(uint8_t ch) {
+  return {ch, 0};
+}
+constexpr KeyStroke None{};
+constexpr KeyEvent K = KeyEvent::Key, D = KeyEvent::Drop, N = KeyEvent::NeedMore,
+                   B = KeyEvent::DropBell;
+
+const std::vector<Case> kUtf8Cases = {
+    // xterm, normal and application cursor modes, and with modifiers
+    {"xterm up", "\x1b[A", false, K, 3, Ext(console::Up)},
+    {"xterm down", "\x1b[B", false, K, 3, Ext(console::Down)},
+    {"xterm home", "\x1b[H", false, K, 3, Ext(console::Home)},
+    {"xterm end", "\x1b[F", false, K, 3, Ext(console::EndK)},
+    {"xterm pgup", "\x1b[5~", false, K, 4, Ext(console::PgUp)},
+    {"xterm pgdn", "\x1b[6~", false, K, 4, Ext(console::PgDn)},
+    {"xterm del", "\x1b[3~", false, K, 4, Ext(console::Del)},
+    {"ss3 up", "\x1bOA", false, K, 3, Ext(console::Up)},
+    {"ss3 down", "\x1bOB", false, K, 3, Ext(console::Down)},
+    {"ss3 home", "\x1bOH", false, K, 3, Ext(console::Home)},
+    {"ss3 end", "\x1bOF", false, K, 3, Ext(console::EndK)},
+    {"ss3 f1", "\x1bOP", false, K, 3, Ext(console::F1)},
+    {"keypad enter", "\x1bOM", false, K, 3, Chr(console::Enter)},
+    {"ctrl-up", "\x1b[1;5A", false, K, 6, Ext(console::Up)},
+    {"shift-home", "\x1b[1;2H", false, K, 6, Ext(console::Home)},
+    {"ctrl-pgup", "\x1b[5;5~", false, K, 6, Ext(console::PgUp)},
+    {"ctrl-f1", "\x1b[1;5P", false, K, 6, Ext(console::F1)},
+    {"ss3 modified down", "\x1bO5B", false, K, 4, Ext(console::Down)},
+    // rxvt
+    {"rxvt home", "\x1b[7~", false, K, 4, Ext(console::Home)},
+    {"rxvt end", "\x1b[8~", false, K, 4, Ext(console::EndK)},
+    {"rxvt f1", "\x1b[11~", false, K, 5, Ext(console::F1)},
+    {"rxvt ctrl-home", "\x1b[7^", false, K, 4, Ext(console::Home)},
+    {"rxvt shift-pgdn", "\x1b[6$", false, K, 4, Ext(console::PgDn)},
+    {"rxvt shift-up", "\x1b[a", false, K, 3, Ext(console::Up)},
+    // screen, tmux, the Linux console
+    {"screen home", "\x1b[1~", false, K, 4, Ext(console::Home)},
+    {"screen end", "\x1b[4~", false, K, 4, Ext(console::EndK)},
+    {"linux f1", "\x1b[[A", false, K, 4, Ext(console::F1)},
+    {"linux f2", "\x1b[[B", false, D, 4, None},
+    // plain keys
+    {"backspace", "\x08", false, K, 1, Chr(console::BackS)},
+    {"delete as backspace", "\x7f", false, K, 1, Chr(console::BackS)},
+    {"enter cr", "\r", false, K, 1, Chr(console::Enter)},
+    {"enter lf", "\n", false, K, 1, Chr(console::Enter)},
+    {"letter", "a", false, K, 1, Chr('a')},
+    {"question mark", "?", false, K, 1, Chr('?')},
+    {"tab", "\t", false, K, 1, Chr(9)},
+    {"ctrl-l repaints", "\x0c", false, KeyEvent::Repaint, 1, None},
+    {"nul", std::string(1, '\0'), false, D, 1, None},
+    {"only the first key", "\x1b[A\x1b[B", false, K, 3, Ext(console::Up)},
+    // Esc and Alt
+    {"esc within the wait", "\x1b", false, N, 0, None},
+    {"lone esc", "\x1b", true, K, 1, Chr(console::Esc)},
+    {"alt-s", "\x1bs", false, K, 2, Ext(console::AltS)},
+    {"alt-S", "\x1bS", false, K, 2, Ext(console::AltS)},
+    {"alt-a",
+     "\x1b"
+     "a",
+     false, K, 2, Ext(console::AltA)},
+    {"alt-f",
+     "\x1b"
+     "f",
+     false, K, 2, Ext(console::AltF)},
+    {"alt-h", "\x1bH", false, K, 2, Ext(console::AltH)},
+    {"alt-q", "\x1bq", false, K, 2, Ext(16)},
+    {"alt-p", "\x1bp", false, K, 2, Ext(25)},
+    {"alt-l", "\x1bl", false, K, 2, Ext(38)},
+    {"alt-z", "\x1bz", false, K, 2, Ext(44)},
+    {"alt-m", "\x1bm", true, K, 2, Ext(50)},
+    {"alt-O once the wait is over", "\x1bO", true, K, 2, Ext(24)},
+    {"alt-P once the wait is over", "\x1bP", true, K, 2, Ext(25)},
+    {"esc O may begin a key", "\x1bO", false, N, 0, None},
+    {"esc P may begin a string", "\x1bP", false, N, 0, None},
+    {"two escs are two", "\x1b\x1b", true, K, 1, Chr(console::Esc)},
+    {"alt-up is no key of ours", "\x1b\x1b[A", false, D, 4, None},
+    {"alt-digit",
+     "\x1b"
+     "1",
+     false, D, 2, None},
+    {"alt-enter", "\x1b\r", false, D, 2, None},
+    {"alt with a non-ASCII letter", "\x1b\xc3\xa9", false, D, 3, None},
+    // reports and keys we do not know: swallowed whole
+    {"x10 mouse", "\x1b[M !!", false, D, 6, None},
+    {"x10 mouse coordinates may look like keys", "\x1b[M\x1b[A", false, D, 6, None},
+    {"sgr mouse", "\x1b[<0;10;5M", false, D, 10, None},
+    {"sgr mouse release", "\x1b[<0;10;5m", false, D, 10, None},
+    {"focus in", "\x1b[I", false, D, 3, None},
+    {"focus out", "\x1b[O", false, D, 3, None},
+    {"paste start", "\x1b[200~", false, D, 6, None},
+    {"paste end", "\x1b[201~", false, D, 6, None},
+    {"insert", "\x1b[2~", false, D, 4, None},
+    {"f5", "\x1b[15~", false, D, 5, None},
+    {"shift-tab", "\x1b[Z", false, D, 3, None},
+    {"ss3 f2", "\x1bOQ", false, D, 3, None},
+    {"cursor report", "\x1b[12;40R", false, D, 8, None},
+    {"device attributes", "\x1b[?62;22c", false, D, 9, None},
+    {"csi with intermediate", "\x1b[1 q", false, D, 5, None},
+    {"osc to bel", "\x1b]0;title\x07", false, D, 10, None},
+    {"osc to st", "\x1b]0;t\x1b\\", false, D, 7, None},
+    {"dcs", "\x1bPq#0\x1b\\", false, D, 7, None},
+    {"apc", "\x1b_x\x07", false, D, 4, None},
+    {"string ended by another esc", "\x1b]0;t\x1b[A", false, D, 5, None},
+    {"csi broken by a control", "\x1b[1\x01", false, D, 3, None},
+    // unfinished sequences wait, and are given up once the wait is over
+    {"csi introducer", "\x1b[", false, N, 0, None},
+    {"csi parameters", "\x1b[1;5", false, N, 0, None},
+    {"tilde key", "\x1b[20", false, N, 0, None},
+    {"linux prefix", "\x1b[[", false, N, 0, None},
+    {"x10 mouse part", "\x1b[M!", false, N, 0, None},
+    {"osc part", "\x1b]0;ti", false, N, 0, None},
+    {"st part", "\x1b]0;t\x1b", false, N, 0, None},
+    {"csi part given up", "\x1b[1;5", true, D, 5, None},
+    {"csi introducer given up", "\x1b[", true, D, 2, None},
+    {"osc part given up", "\x1b]0;ti", true, D, 6, None},
+    // typed characters beyond ASCII
+    {"e acute", "\xc3\xa9", false, K, 2, Chr(130)},
+    {"u umlaut", "\xc3\xbc", false, K, 2, Chr(129)},
+    {"box drawing", "\xe2\x94\x82", false, K, 3, Chr(179)},
+    {"no-break space", "\xc2\xa0", false, K, 2, Chr(255)},
+    {"euro has no byte", "\xe2\x82\xac", false, B, 3, None},
+    {"alpha would mark an extended key", "\xce\xb1", false, B, 2, None},
+    {"left arrow glyph is not Esc", "\xe2\x86\x90", false, B, 3, None},
+    {"house glyph is not Backspace", "\xe2\x8c\x82", false, B, 3, None},
+    {"emoji", "\xf0\x9f\x98\x80", false, B, 4, None},
+    {"c1 control", "\xc2\x85", false, D, 2, None},
+    {"utf-8 part", "\xc3", false, N, 0, None},
+    {"utf-8 part given up", "\xe2\x94", true, D, 2, None},
+    {"stray continuation", "\xa9x", false, D, 1, None},
+    {"overlong", "\xc0\x80", false, D, 1, None},
+    {"surrogate", "\xed\xa0\x80", false, D, 1, None},
+    {"broken after the lead", "\xc3x", false, D, 1, None},
+};
+
+class Utf8Decoding : public testing::TestWithParam<Case> {};
+
+TEST_P(Utf8Decoding, GivesTheEvent) {
+  const Case& c = GetParam();
+  Decoded d = DecodeKey(c.bytes, c.expired, true);
+  EXPECT_EQ(d.event, c.event);
+  EXPECT_EQ(d.used, c.used);
+  EXPECT_EQ(d.key.ch, c.key.ch);
+  EXPECT_EQ(d.key.scan, c.key.scan);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p != '\0'; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Utf8Decoding, testing::ValuesIn(kUtf8Cases), CaseName);
+
+TEST(Latin1Decoding, MapsBytesThroughTheCodePage) {
+  EXPECT_EQ(DecodeKey("\xe9", false, false).key.ch, 130);                // é
+  EXPECT_EQ(DecodeKey("\xfc", false, false).key.ch, 129);                // ü
+  EXPECT_EQ(DecodeKey("\xa4", false, false).event, KeyEvent::DropBell);  // ¤
+  EXPECT_EQ(DecodeKey("\x85", false, false).event, KeyEvent::Drop);      // C1
+  EXPECT_EQ(DecodeKey("\xc3\xa9", false, false).used, 1u);
+}
+
+TEST(Decoding, WithoutInputNeedsMore) {
+  EXPECT_EQ(DecodeKey("", true, true).event, KeyEvent::NeedMore);
+}
+
+TEST(Decoding, GivesUpAnUnterminatedString) {
+  std::string osc = "\x1b]0;" + std::string(5000, 'x');
+  Decoded d = DecodeKey(osc, false, true);
+  EXPECT_EQ(d.event, KeyEvent::Drop);
+  EXPECT_EQ(d.used, 4096u);
+}
+
+// A stream of keys, reports and pasted text, decoded event by event as the
+// terminal does: the reports vanish, the keys stay in order.
+TEST(Decoding, SplitsAStream) {
+  std::string input =
+      "\x1b[Ax\x1b[200~hi\x1b[201~\x1b[I\x1b[M !!\x1bOB\x1b[<0;3;4M\x1bs\x1b\x1b[O\x1b";
+  std::vector<std::pair<int, int>> keys;
+  std::string_view rest = input;
+  while (!rest.empty()) {
+    Decoded d = DecodeKey(rest, true, true);
+    ASSERT_NE(d.event, KeyEvent::NeedMore);
+    ASSERT_GT(d.used, 0u);
+    if (d.event == KeyEvent::Key) keys.push_back({d.key.ch, d.key.scan});
+    rest.remove_prefix(d.used);
+  }
+  std::vector<std::pair<int, int>> want = {{0, console::Up}, {'x', 0},           {'h', 0},
+                                           {'i', 0},         {0, console::Down}, {0, console::AltS},
+                                           {console::Esc, 0}};
+  EXPECT_EQ(keys, want);
+}
+
+}  // namespace
+}  // namespace xov::platform
