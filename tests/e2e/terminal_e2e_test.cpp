@@ -99,6 +99,32 @@ TEST(TerminalModes, ContinuedAfterAStopRepaints) {
   EXPECT_EQ(s.ScreenText().find("scribbled"), std::string::npos);
 }
 
+// Ctrl-Z under a shell with job control: the terminal is the user's while
+// the program is stopped, and fg brings the program's screen back.
+TEST(TerminalModes, CtrlZSuspendsRestoredAndFgRedraws) {
+  PtySession s(PtyOptions{
+      {"/bin/bash", "-m", "-c", BuiltProgram("e2e_keycodes") + "; echo stopped-now; read line; fg"},
+      "xterm-256color",
+      80,
+      25,
+      "",
+      {}});
+  ASSERT_TRUE(s.WaitForText("keys=0 "));
+  s.Send("a");
+  ASSERT_TRUE(s.WaitForText("97 <1>"));
+  s.Send("\x1a");
+  ASSERT_TRUE(s.WaitForText("stopped-now")) << s.ScreenText();
+  ExpectRestored(s);
+  s.Send("\n");
+  EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen() && s.RowText(2).find("97 <1>") == 0; }))
+      << s.ScreenText();
+  s.Send("b");
+  EXPECT_TRUE(s.WaitForText("97 98 <2>"));
+  s.Send("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectRestored(s);
+}
+
 TEST(TerminalSize, ResizeIsReportedAsAKey) {
   PtySession s(Program("e2e_keycodes"));
   ASSERT_TRUE(s.WaitForText("rows=25 keys=0 "));
