@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,7 @@
 
 #include "browser/list_view.h"
 #include "browser/status_line.h"
+#include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "index/input.h"
@@ -90,7 +92,12 @@ StartValues ProgInit(const std::vector<std::string>& params) {
   if (!PrepareSelectionFile(start.ServerLine))
     throw EarlyExit{"Error: Could not open or create the file: FILES.GET\r\n", 1};
 
-  Term = platform::Terminal::Start();
+  try {
+    Term = platform::Terminal::Start();
+  } catch (const std::runtime_error& e) {
+    CloseSelectionFile();
+    throw EarlyExit{std::string("Error: ") + e.what() + "\r\n", 1};
+  }
   console::AttachPlatform(*Term);
   console::Addr = 0;
   console::HideCursor();
