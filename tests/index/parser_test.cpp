@@ -1,0 +1,278 @@
+// The index parser: the example index gives its table, the block structure
+// and its ends, long names with size lines, headers and the directories they
+// name, and the format error with its exact position and printable message.
+#include "index/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_index.h"
+
+namespace xov::index {
+namespace {
+
+using testing::TempIndex;
+using tree::DirP;
+using tree::RootO;
+
+// One row of a tree listing: directory path, entry, kind, size, description.
+struct Row {
+  std::string dir;
+  std::string name;
+  char kind;  // 'f' or 'd'
+  int32_t size;
+  std::string desc;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+  return os << '{' << r.dir << ", " << r.name << ", " << r.kind << ", " << r.size << ", " << r.desc
+            << '}';
+}
+
+// Every entry, directory by directory in depth-first order, files first;
+// also checks that each counter is its list's length.
+std::vector<Row> Rows(const tree::DirO& root) {
+  std::vector<Row> rows;
+  std::vector<const tree::DirO*> todo{&root};
+  while (!todo.empty()) {
+    const tree::DirO* d = todo.back();
+    todo.pop_back();
+    std::string dir(d->FName());
+    uint32_t files = 0, dirs = 0;
+    for (auto f = d->FileF(); f; f = f->NextFile(), ++files)
+      rows.push_back({dir, std::string(f->Name()), 'f', f->Size(), std::string(f->Desc())});
+    std::vector<const tree::DirO*> subs;
+    for (auto s = d->DirF(); s; s = s->NextDir(), ++dirs) {
+      rows.push_back({dir, std::string(s->Name()), 'd', 0, std::string(s->Desc())});
+      subs.push_back(s);
+    }
+    EXPECT_EQ(files, d->FileNr()) << dir;
+    EXPECT_EQ(dirs, d->DirNr()) << dir;
+    todo.insert(todo.end(), subs.rbegin(), subs.rend());
+  }
+  return rows;
+}
+
+struct Loaded {
+  std::vector<Row> rows;
+  std::vector<uint64_t> progress;
+};
+
+Loaded Load(const std::string& bytes) {
+  TempIndex file(bytes);
+  InputO in;
+  EXPECT_TRUE(in.Open(file.Path()));
+  RootO root;
+  Loaded l;
+  InitRoot(root, in, [&](uint64_t done, uint64_t size) {
+    EXPECT_EQ(size, bytes.size());
+    l.progress.push_back(done);
+  });
+  EXPECT_EQ(root.Desc(), "Root directory");
+  EXPECT_EQ(root.Name(), "");
+  l.rows = Rows(root);
+  return l;
+}
+
+// The format error the index raises, or a failure when it loads.
+FormatError LoadError(const std::string& bytes) {
+  TempIndex file(bytes);
+  InputO in;
+  EXPECT_TRUE(in.Open(file.Path()));
+  RootO root;
+  try {
+    InitRoot(root, in);
+  } catch (const FormatError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no format error in: " << bytes;
+  return {};
+}
+
+const char kExample[] =
+    "readme.txt         4120  About this archive\r\n"
+    "docs/                    Manuals and guides\r\n"
+    "tools/                   Small utilities\r\n"
+    "long_name_release_2.zip\r\n"
+    "                  98765\r\n"
+    "\r\n"
+    "docs:\r\n"
+    "guide.txt           512  User guide\r\n"
+    "old/                     Earlier editions\r\n"
+    "\r\n"
+    "docs/old:\r\n"
+    "guide1.txt          480  First edition\r\n"
+    "\r\n"
+    "tools:\r\n"
+    "pack.zip          20480  Packer\r\n"
+    "\r\n"
+    "\r\n";
+
+TEST(Parser, ExampleIndexGivesItsTree) {
+  std::vector<Row> want = {
+      {"", "readme.txt", 'f', 4120, "About this archive"},
+      {"", "long_name_release_2.zip", 'f', 98765, ""},
+      {"", "docs", 'd', 0, "Manuals and guides"},
+      {"", "tools", 'd', 0, "Small utilities"},
+      {"/docs", "guide.txt", 'f', 512, "User guide"},
+      {"/docs", "old", 'd', 0, "Earlier editions"},
+      {"/docs/old", "guide1.txt", 'f', 480, "First edition"},
+      {"/tools", "pack.zip", 'f', 20480, "Packer"},
+  };
+  EXPECT_EQ(Load(kExample).rows, want);
+  // Line feeds alone give the same tree.
+  std::string lf = kExample;
+  std::erase(lf, '\r');
+  EXPECT_EQ(Load(lf).rows, want);
+}
+
+TEST(Parser, EndsOfBlocksAndOfTheIndex) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"root block only, no final line feed",
+       "a.txt                 1  A\nb.txt                 2",
+       {{"", "a.txt", 'f', 1, "A"}, {"", "b.txt", 'f', 2, ""}}},
+      {"starts with an empty line",
+       "\nd:\nin.txt                3\n",
+       {{"", "d", 'd', 0, ""}, {"/d", "in.txt", 'f', 3, ""}}},
+      {"two empty lines end the index",
+       "a.txt                 1\n\n\nd:\nx.txt                 2\n",
+       {{"", "a.txt", 'f', 1, ""}}},
+      {"header of one character fills the root, then ends",
+       "\n:\nr.txt                 5\n\nd:\nx.txt                 2\n",
+       {{"", "r.txt", 'f', 5, ""}}},
+      {"header not after an empty line is an entry",
+       "d/\nd:                    7\n",
+       {{"", "d:", 'f', 7, ""}, {"", "d", 'd', 0, ""}}},
+      {"directory alone on its line",
+       "docs/\nafter.txt             9\n",
+       {{"", "after.txt", 'f', 9, ""}, {"", "docs", 'd', 0, ""}}},
+      {"line starting with a blank is a nameless file",
+       "                     12  d\n",
+       {{"", "", 'f', 12, "d"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Load(c.bytes).rows, c.rows) << c.name;
+}
+
+TEST(Parser, NamesDescriptionsAndSizeLines) {
+  std::string name40(40, 'n');
+  std::string desc70(70, 'd');
+  std::string dir40(40, 'D');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"name of 23 characters, size on the next line",
+       "long_name_release_2.zip\n                  98765  ignored\n",
+       {{"", "long_name_release_2.zip", 'f', 98765, ""}}},
+      {"no blank and over 25 characters: description from column 26",
+       name40 + "\n                     77\n",
+       {{"", name40, 'f', 77, name40.substr(25)}}},
+      {"entry line shorter than 23 with a blank",
+       "a b\n                    123\n",
+       {{"", "a", 'f', 123, ""}}},
+      {"description cut to 54",
+       "f                     1  " + desc70 + "\n",
+       {{"", "f", 'f', 1, desc70.substr(0, 54)}}},
+      {"a long directory name is a directory, whole",
+       dir40 + "/                   Long\n",
+       {{"", dir40, 'd', 0, dir40.substr(25) + "/                   Long"}}},
+      {"tab is not a blank", "a\tb                   4\n\n", {{"", "a\tb", 'f', 4, ""}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Load(c.bytes).rows, c.rows) << c.name;
+}
+
+TEST(Parser, HeadersThatNameNoDirectoryGetOne) {
+  std::string bytes =
+      "docs/                    Docs\n"
+      "\n"
+      "docs/new/deep:\n"
+      "a.txt                 1\n"
+      "\n"
+      "other//x/:\n"  // empty segments are skipped; the last character is dropped
+      "b.txt                 2\n"
+      "\n"
+      "docs:\n"
+      "c.txt                 3\n"
+      "\n";
+  std::vector<Row> want = {
+      {"", "docs", 'd', 0, "Docs"},      {"", "other", 'd', 0, ""},
+      {"/docs", "c.txt", 'f', 3, ""},    {"/docs", "new", 'd', 0, ""},
+      {"/docs/new", "deep", 'd', 0, ""}, {"/docs/new/deep", "a.txt", 'f', 1, ""},
+      {"/other", "x", 'd', 0, ""},       {"/other/x", "b.txt", 'f', 2, ""},
+  };
+  EXPECT_EQ(Load(bytes).rows, want);
+}
+
+TEST(Parser, ReportsProgressPerFillUpToTheFileSize) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i)
+    bytes += "f" + std::to_string(10000 + i) + std::string(14, ' ') + "123  d\r\n";
+  Loaded l = Load(bytes);
+  EXPECT_EQ(l.rows.size(), 1000u);
+  ASSERT_FALSE(l.progress.empty());
+  EXPECT_EQ(l.progress.back(), bytes.size());
+  EXPECT_EQ(l.progress.size(), (bytes.size() + 8191) / 8192 - 1);  // the first fill is Open's
+  for (size_t i = 1; i < l.progress.size(); ++i) EXPECT_GT(l.progress[i], l.progress[i - 1]);
+}
+
+TEST(Parser, FormatErrorPositionIsJustPastTheSizeLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t position;
+    std::string line;
+  } cases[] = {
+      {"size ends in column 22", "readme.txt         412    About\r\nnext\r\n", 33,
+       "readme.txt         412    About"},
+      {"too big", "ok.txt                1\nbig.txt      2147483648\n", 48,
+       "big.txt      2147483648"},
+      {"no digit at all", "a.txt            twelve  x\n", 27, "a.txt            twelve  x"},
+      {"long name ending a block reads the empty line", "long_name_release_2.zip\n\n", 25, ""},
+      {"size line beyond the end", "long_name_release_2.zip", 23, ""},
+      {"size line is the last line, no line feed", "long_name_release_2.zip\n   12", 29, "   12"},
+      {"entry line shorter than 23: the empty line after it", "d/\n\nd:\nx.txt          1\n", 24,
+       ""},
+      {"in a later block", "d/\n\nd:\nx.txt               12 \n", 31, "x.txt               12 "},
+  };
+  for (const Case& c : cases) {
+    FormatError e = LoadError(c.bytes);
+    EXPECT_EQ(e.position, c.position) << c.name;
+    EXPECT_EQ(e.line, c.line) << c.name;
+  }
+}
+
+TEST(Parser, FormatErrorTextShowsControlBytesAsGlyphs) {
+  FormatError example{33, "readme.txt         412    About"};
+  EXPECT_EQ(FormatErrorText(example),
+            "File format error at position 33:\r\nreadme.txt         412    About\r\n");
+  FormatError raw{7, std::string("a\x1b[2Jb\x07\x7f\x80\xe9\xff\0z", 13)};
+  EXPECT_EQ(FormatErrorText(raw),
+            "File format error at position 7:\r\n"
+            "a\u2190[2Jb\u2022\u2302\u00c7\u0398\u00a0\u2400z\r\n");
+  EXPECT_EQ(FormatErrorText({0, ""}), "File format error at position 0:\r\n\r\n");
+}
+
+TEST(Parser, ClosesTheReaderAndEmptiesTheRootFirst) {
+  TempIndex file("a.txt                 1\n");
+  InputO in;
+  RootO root;
+  root.AddFile("stale", "", 1);
+  ASSERT_TRUE(in.Open(file.Path()));
+  InitRoot(root, in);
+  EXPECT_EQ(Rows(root), (std::vector<Row>{{"", "a.txt", 'f', 1, ""}}));
+  std::string line = "x";
+  in.GetLine(line);  // closed: nothing more to read
+  EXPECT_EQ(line, "");
+}
+
+}  // namespace
+}  // namespace xov::index

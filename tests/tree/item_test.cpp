@@ -1,0 +1,242 @@
+// The item tree: whole names, lists and counters, FindDir's lookup and the
+// directories it creates, the search match, and freeing big and deep trees.
+#include "tree/item.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+#include <vector>
+
+namespace xov::tree {
+namespace {
+
+std::vector<std::string> SubdirNames(const DirO& d) {
+  std::vector<std::string> names;
+  for (DirP s = d.DirF(); s; s = s->NextDir()) names.emplace_back(s->Name());
+  return names;
+}
+
+TEST(Item, KeepsWholeNamesAndPathsAndCutsDescriptions) {
+  RootO root;
+  std::string long_name(300, 'n');
+  std::string desc60(60, 'd');
+  root.AddDir(long_name, desc60);
+  DirP d = root.DirL();
+  d->AddDir("sub", std::string(54, 'e'));
+  d->AddFile(long_name + ".zip", std::string(54, 'f') + "cut", 7);
+
+  EXPECT_EQ(d->Name(), long_name);
+  EXPECT_EQ(d->FName(), "/" + long_name);
+  EXPECT_EQ(d->Desc(), std::string(54, 'd'));
+  EXPECT_EQ(d->Mum(), &root);
+  EXPECT_EQ(d->DirL()->FName(), "/" + long_name + "/sub");
+  EXPECT_EQ(d->DirL()->Desc(), std::string(54, 'e'));
+  EXPECT_EQ(d->FileF()->Name(), long_name + ".zip");
+  EXPECT_EQ(d->FileF()->Desc(), std::string(54, 'f'));
+  EXPECT_EQ(d->FileF()->Size(), 7);
+  EXPECT_EQ(d->FileF()->Mum(), d);
+
+  EXPECT_EQ(root.Name(), "");
+  EXPECT_EQ(root.FName(), "");
+  EXPECT_EQ(root.Desc(), "Root directory");
+  EXPECT_EQ(root.Mum(), nullptr);
+}
+
+TEST(Item, TextOutlivesTheCallersStrings) {
+  RootO root;
+  {
+    std::string name = "readme.txt";
+    std::string desc = "About this archive";
+    root.AddFile(name, desc, 4120);
+    name.assign(name.size(), 'x');
+    desc.assign(desc.size(), 'y');
+  }
+  FileO loose("loose.txt", "made outside a list", -1, &root);
+  EXPECT_EQ(root.FileF()->Name(), "readme.txt");
+  EXPECT_EQ(root.FileF()->Desc(), "About this archive");
+  EXPECT_EQ(loose.Name(), "loose.txt");
+  EXPECT_EQ(loose.Desc(), "made outside a list");
+  EXPECT_EQ(loose.Mum(), &root);
+  EXPECT_EQ(root.FileNr(), 1u);  // constructing is not adding
+}
+
+// Past 255, and past 65535: the counters stay exact and the lists in order.
+TEST(Item, ManyEntriesKeepOrderAndExactCounts) {
+  RootO root;
+  constexpr uint32_t kFiles = 70000;
+  constexpr uint32_t kDirs = 300;
+  for (uint32_t i = 0; i < kFiles; ++i)
+    root.AddFile("f" + std::to_string(i), "", static_cast<int32_t>(i));
+  for (uint32_t i = 0; i < kDirs; ++i) root.AddDir("d" + std::to_string(i), "");
+  ASSERT_EQ(root.FileNr(), kFiles);
+  ASSERT_EQ(root.DirNr(), kDirs);
+  uint32_t n = 0;
+  for (FileP f = root.FileF(); f; f = f->NextFile(), ++n) {
+    ASSERT_EQ(f->Size(), static_cast<int32_t>(n));
+    ASSERT_EQ(f->Name(), "f" + std::to_string(n));
+    ASSERT_EQ(f->Mum(), &root);
+  }
+  EXPECT_EQ(n, kFiles);
+  EXPECT_EQ(root.FileL()->Size(), static_cast<int32_t>(kFiles - 1));
+  EXPECT_EQ(root.FileL()->Next(), nullptr);
+  EXPECT_EQ(SubdirNames(root).size(), kDirs);
+  EXPECT_EQ(root.DirL()->Name(), "d299");
+}
+
+TEST(Item, EmptyListsAreNull) {
+  RootO root;
+  EXPECT_EQ(root.FileF(), nullptr);
+  EXPECT_EQ(root.FileL(), nullptr);
+  EXPECT_EQ(root.DirF(), nullptr);
+  EXPECT_EQ(root.DirL(), nullptr);
+  root.AddDir("only", "");
+  EXPECT_EQ(root.DirF(), root.DirL());
+  EXPECT_EQ(root.FileF(), nullptr);
+}
+
+class FindDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root.AddDir("alpha", "A");
+    root.AddDir("beta", "B");
+    root.AddDir("gamma", "G");
+    root.AddDir("beta", "second beta");
+    alpha = root.DirF();
+    beta = alpha->NextDir();
+    beta->AddDir("x", "X");
+  }
+  RootO root;
+  DirP alpha = nullptr;
+  DirP beta = nullptr;
+};
+
+TEST_F(FindDirTest, FindsExistingDirectories) {
+  struct Case {
+    const char* path;
+    const char* fname;
+  } cases[] = {
+      {"beta", "/beta"},  {"beta/x", "/beta/x"},  {"alpha", "/alpha"},    {"alpha/", "/alpha"},
+      {"/beta", "/beta"}, {"beta//x", "/beta/x"}, {"beta/x/", "/beta/x"}, {"", ""},
+  };
+  for (const Case& c : cases) {
+    DirP d = root.FindDir(c.path);
+    ASSERT_NE(d, nullptr) << c.path;
+    EXPECT_EQ(d->FName(), c.fname) << c.path;
+  }
+  EXPECT_EQ(root.FindDir(""), &root);
+  EXPECT_EQ(root.FindDir("beta")->Desc(), "B");  // of two equal names the first wins
+  EXPECT_EQ(root.DirNr(), 4u);                   // nothing was created
+}
+
+TEST_F(FindDirTest, CreatesEachMissingDirectoryOnThePath) {
+  DirP d = root.FindDir("delta/new/deep");
+  EXPECT_EQ(d->FName(), "/delta/new/deep");
+  EXPECT_EQ(d->Desc(), "");
+  EXPECT_EQ(d->DirNr(), 0u);
+  EXPECT_EQ(root.DirNr(), 5u);
+  EXPECT_EQ(root.DirL()->Name(), "delta");
+  EXPECT_EQ(root.FindDir("delta/new/deep"), d);  // found again, not made twice
+  EXPECT_EQ(root.DirNr(), 5u);
+
+  // A directory without subdirectories gets one.
+  DirP x = root.FindDir("beta/x/y");
+  EXPECT_EQ(x->FName(), "/beta/x/y");
+  EXPECT_EQ(beta->DirF()->DirNr(), 1u);
+}
+
+TEST_F(FindDirTest, ComparesNamesExactly) {
+  DirP upper = root.FindDir("BETA");
+  EXPECT_NE(upper, beta);
+  EXPECT_EQ(upper->FName(), "/BETA");
+  std::string long_seg(40, 's');
+  DirP longer = root.FindDir(long_seg);
+  EXPECT_EQ(longer->Name(), long_seg);
+  EXPECT_EQ(root.FindDir(long_seg), longer);
+  EXPECT_NE(root.FindDir(long_seg.substr(0, 32)), longer);
+  EXPECT_EQ(SubdirNames(root), (std::vector<std::string>{"alpha", "beta", "gamma", "beta", "BETA",
+                                                         long_seg, long_seg.substr(0, 32)}));
+}
+
+TEST(IsInStr, FoldsOnlyAToZ) {
+  struct Case {
+    std::string sub;
+    std::string text;
+    bool found;
+  } cases[] = {
+      {"", "", true},
+      {"", "text", false},
+      {"a", "", false},
+      {"zip", "PKZIP archiver", true},
+      {"ZIP", "pkzip archiver", true},
+      {"Arc", "xARCx", true},
+      {"archive", "archiv", false},  // one character longer than the text
+      {"archive", "archive", true},  // exactly the text
+      {"ve", "archive", true},       // at the very end
+      {"aa", "a", false},
+      {"\xe9t\xe9", "\xc9T\xc9", false},  // accented letters compare exactly
+      {"\xe9T", "\xe9t\xe9", true},
+      {"[", "{", false},  // the code above z is not folded onto the one above Z
+      {"@", "`", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsInStr(c.sub, c.text), c.found) << c.sub << " in " << c.text;
+}
+
+TEST(Item, MatchesLooksAtDescriptionThenName) {
+  RootO root;
+  root.AddFile("pkzip.exe", "Archiver", 1);
+  root.AddFile("", "nameless", 2);
+  root.AddFile("empty.txt", "", 3);
+  FileP pk = root.FileF();
+  EXPECT_TRUE(pk->Matches("ARCH"));
+  EXPECT_TRUE(pk->Matches("zip"));
+  EXPECT_FALSE(pk->Matches("gzip"));
+  // The empty search string matches exactly the entries with an empty field.
+  EXPECT_FALSE(pk->Matches(""));
+  EXPECT_TRUE(pk->NextFile()->Matches(""));
+  EXPECT_TRUE(root.FileL()->Matches(""));
+}
+
+TEST(Item, DoneEmptiesTheRootWhichCanBeFilledAgain) {
+  RootO root;
+  root.AddDir("docs", "Docs");
+  root.FindDir("docs")->AddFile("a", "b", 1);
+  root.Done();
+  EXPECT_EQ(root.FileNr() + root.DirNr(), 0u);
+  EXPECT_EQ(root.DirF(), nullptr);
+  EXPECT_EQ(root.Desc(), "Root directory");
+  root.AddFile("again", "d", 2);
+  EXPECT_EQ(root.FileF()->Name(), "again");
+  EXPECT_EQ(root.FileNr(), 1u);
+}
+
+// Freeing a tree must not walk it level by level: on a thread with a small
+// stack, a per-level recursion through 5,000 levels would overflow.
+TEST(Item, FreesAVeryDeepTreeOnASmallStack) {
+  auto root = std::make_unique<RootO>();
+  DirP d = root.get();
+  constexpr int kDepth = 5000;
+  for (int i = 0; i < kDepth; ++i) {
+    d->AddDir("d", "");
+    d->AddFile("f", "", i);
+    d = d->DirL();
+  }
+  EXPECT_EQ(d->FName().size(), 2u * kDepth);
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 64 * 1024);
+  pthread_t thread;
+  auto free_tree = [](void* p) -> void* {
+    static_cast<std::unique_ptr<RootO>*>(p)->reset();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, free_tree, &root), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(root, nullptr);
+}
+
+}  // namespace
+}  // namespace xov::tree
