@@ -1,0 +1,33 @@
+// A deterministic index of one directory holding a very large number of
+// files, for the benchmarks of the keys that walk or search a whole list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xov::bench {
+
+// What the flat index holds, so a benchmark knows where its targets are.
+struct FlatIndex {
+  uint64_t files = 0;
+  uint64_t bytes = 0;
+  uint64_t near_end = 0;  // 0-based entry whose name starts with 'z' and whose
+                          // description holds kNeedle; no other entry has either
+};
+
+// In exactly one description (the near-end entry's).
+inline constexpr std::string_view kNeedle = "needle";
+// In no name and no description; starts with a common letter on purpose,
+// so a search cannot skip the texts cheaply.
+inline constexpr std::string_view kAbsent = "tetris";
+// No name starts with this letter.
+inline constexpr char kNoNameLetter = 'q';
+
+// Writes the root block only: `files` file lines of names of 8-14
+// characters (first letters a-y without q), sizes of 1 to 7 digits,
+// descriptions of 20-54 characters, CR LF line ends. The same arguments
+// always give the same bytes. Throws on a write error.
+FlatIndex WriteFlatIndex(const std::string& path, uint64_t files);
+
+}  // namespace xov::bench
