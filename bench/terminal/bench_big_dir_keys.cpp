@@ -231,6 +231,12 @@ int RunKeys(const std::string& path, const FlatIndex& ix, int runs) {
   std::printf("\nslowest key: %s, %.3f ms (target under %.0f ms): %s\n", slowest->label.c_str(),
               Max(slowest->ms), kTargetMs, Max(slowest->ms) < kTargetMs ? "met" : "MISSED");
 
+#if defined(XOV_CANDIDATE_IN_TREE)
+  // Here tree::IsInStr is the candidate: comparing them says nothing.
+  std::printf("\n(this build links the candidate as tree::IsInStr)\n");
+  root.Done();
+  return 0;
+#endif
   if (!CandidateAgrees(root)) return 1;
   // The search's own cost: one pass over every entry, as SearchNext makes,
   // with the tree's test and with the candidate.

@@ -51,6 +51,19 @@ long ShownCount(const PtySession& s) {
   return slash == std::string::npos ? -1 : std::atol(row.c_str() + slash + 1);
 }
 
+// The first screen is up: the position field shows entry 1 (at a million
+// entries it takes the "Pos:" label's place).
+bool FirstScreenUp(PtySession& s, int timeout_ms = 30000) {
+  return s.WaitUntil(
+      [&] {
+        std::string field = s.RowText(s.Rows()).substr(0, 14);
+        size_t at = field.find(" 1/");
+        return at != std::string::npos && at + 3 < field.size() && field[at + 3] >= '0' &&
+               field[at + 3] <= '9';
+      },
+      timeout_ms);
+}
+
 // Sends a key and returns the bytes written in answer to it.
 double BytesFor(PtySession& s, const char* key) {
   s.ResetByteCount();
@@ -92,7 +105,7 @@ void PrintRows(const char* title, const std::vector<Row>& rows) {
 // the root's entries allow, up to `presses`.
 std::vector<Row> MeasureXov(const std::string& dir, int presses) {
   PtySession s(Xov(dir));
-  if (!s.WaitForText("Pos: 1/", 30000) || !s.WaitSettled(kQuietMs * 2, 10000))
+  if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
     throw std::runtime_error("xov showed no first screen:\n" + s.ScreenText());
   const long count = ShownCount(s);
   const int list_rows = s.Rows() - 1, page = list_rows - 1;
@@ -144,11 +157,11 @@ std::vector<Row> MeasureLess(const std::string& less, const std::string& file, i
   return rows;
 }
 
-// Spawn to the status line's "Pos: 1/" on screen, in ms.
+// Spawn to the first screen (entry 1 in the position field), in ms.
 double FirstScreenMs(const std::string& dir) {
   auto t0 = Clock::now();
   PtySession s(Xov(dir));
-  if (!s.WaitForText("Pos: 1/", 30000)) throw std::runtime_error("xov showed no first screen");
+  if (!FirstScreenUp(s)) throw std::runtime_error("xov showed no first screen");
   double ms = Ms(Clock::now() - t0);
   s.Send("\x1b");
   s.WaitExit(3000);
