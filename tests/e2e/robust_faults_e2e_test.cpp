@@ -1,0 +1,236 @@
+// Faults around the real program: FILES.GET removed, replaced or refusing
+// writes while browsing; terminating signals in every state of the
+// browser; the terminal closed under it; memory running out. Each ends
+// with its code and the terminal restored, and FILES.GET holds exactly the
+// picks that were written.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "console/colours.h"
+#include "robust_support/fixtures.h"
+#include "robust_support/xov_session.h"
+
+namespace xov::e2e::robust {
+namespace {
+
+constexpr std::string_view kServer = "ftp.example.org:\r\n";
+constexpr std::string_view kWindow = "Could not write to FILES.GET:";
+
+// Five files in the root; Enter on one picks it and moves the bar on.
+class Faults : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string index;
+    for (const char* n : {"a", "b", "c", "d", "e"})
+      index += IndexFile(std::string(n) + ".zip", 2048, std::string("file ") + n);
+    WriteFile(dir_.File("00index.txt"), index);
+  }
+
+  XovRun Run(std::string shell_prefix = {}) const {
+    return {dir_.Path(),
+            {"00index.txt", "-ftp.example.org:/pub"},
+            "xterm-256color",
+            80,
+            25,
+            std::move(shell_prefix)};
+  }
+  std::string Get() const { return FilesGet().value_or("(no file)"); }
+  std::optional<std::string> FilesGet() const { return ReadFile(dir_.File("FILES.GET")); }
+  static std::string Pick(char n) {
+    return EntryLine(std::string("/pub/") + n + ".zip", std::string("file ") + n);
+  }
+  // Enter on the bar's file, then wait until FILES.GET reads `after`.
+  bool PickAndWait(PtySession& s, const std::string& after) {
+    s.Send("\r");
+    return s.WaitUntil([&] { return FilesGet() == after; }) && s.WaitSettled();
+  }
+  static bool WindowShown(const PtySession& s) {
+    return s.ScreenText().find(kWindow) != std::string::npos;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(Faults, RemovedWhileBrowsingIsCreatedAgainWithItsHeader) {
+  PtySession s(XovOptions(Run()));
+  ASSERT_TRUE(WaitBrowsing(s));
+  std::string want = std::string(kServer) + Pick('a');
+  ASSERT_TRUE(PickAndWait(s, want)) << Get();
+  ASSERT_EQ(unlink(dir_.File("FILES.GET").c_str()), 0);
+  want = std::string(kServer) + Pick('b');
+  EXPECT_TRUE(PickAndWait(s, want)) << Get();
+  EXPECT_FALSE(WindowShown(s));
+  QuitNormally(s);
+  EXPECT_EQ(Get(), want);
+}
+
+TEST_F(Faults, ReplacedByADirectoryShowsTheReasonThenGoesOn) {
+  PtySession s(XovOptions(Run()));
+  ASSERT_TRUE(WaitBrowsing(s));
+  const std::string first = std::string(kServer) + Pick('a');
+  ASSERT_TRUE(PickAndWait(s, first)) << Get();
+  ASSERT_EQ(unlink(dir_.File("FILES.GET").c_str()), 0);
+  ASSERT_EQ(mkdir(dir_.File("FILES.GET").c_str(), 0755), 0);
+
+  const int bells = s.Bells();
+  s.Send("\r");  // b.zip
+  ASSERT_TRUE(s.WaitForText("Is a directory")) << s.ScreenText();
+  s.WaitSettled();
+  EXPECT_TRUE(WindowShown(s));
+  EXPECT_EQ(s.Bells(), bells + 1);
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitUntil([&] { return !WindowShown(s); })) << s.ScreenText();
+  EXPECT_TRUE(WaitPos(s, "3/5")) << "the bar moved on past the failed pick";
+  EXPECT_NE(s.ScreenText().find("file e"), std::string::npos) << "the list is drawn again";
+
+  ASSERT_EQ(rmdir(dir_.File("FILES.GET").c_str()), 0);
+  const std::string second = std::string(kServer) + Pick('c');
+  EXPECT_TRUE(PickAndWait(s, second)) << Get();
+  QuitNormally(s);
+  EXPECT_EQ(Get(), second);
+}
+
+TEST_F(Faults, WritesPastAFileSizeLimitFailWholeAndLaterOnesSucceed) {
+  // ulimit -f counts blocks of 512 bytes: the file is let grow to 512.
+  std::string full(kServer);
+  while (full.size() + Pick('z').size() <= 500) full += Pick('z');
+  WriteFile(dir_.File("FILES.GET"), full);
+  ASSERT_GT(full.size() + Pick('a').size(), 512u);
+
+  PtySession s(XovOptions(Run("ulimit -f 1")));
+  ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitForText("File too large")) << s.ScreenText();
+  EXPECT_TRUE(WindowShown(s));
+  EXPECT_EQ(Get(), full) << "no part of the line stays behind";
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitUntil([&] { return !WindowShown(s); })) << s.ScreenText();
+  ASSERT_TRUE(WaitPos(s, "2/5"));
+
+  // Room again: the same open file takes the next pick.
+  ASSERT_EQ(truncate(dir_.File("FILES.GET").c_str(), static_cast<off_t>(kServer.size())), 0);
+  const std::string after = std::string(kServer) + Pick('b');
+  EXPECT_TRUE(PickAndWait(s, after)) << Get();
+  EXPECT_FALSE(WindowShown(s));
+  QuitNormally(s);
+  EXPECT_EQ(Get(), after);
+}
+
+enum class State { Browsing, SearchPrompt, Flash };
+
+struct SignalCase {
+  int sig;
+  State state;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << "signal " << c.sig << " in state " << static_cast<int>(c.state);
+}
+
+class EndingSignal : public Faults, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndingSignal, RestoresKeepsEveryPickAndExitsWithItsCode) {
+  const auto [sig, state] = GetParam();
+  PtySession s(XovOptions(Run()));
+  ASSERT_TRUE(WaitBrowsing(s));
+  const std::string picked = std::string(kServer) + Pick('a') + Pick('b');
+  ASSERT_TRUE(PickAndWait(s, std::string(kServer) + Pick('a')));
+  ASSERT_TRUE(PickAndWait(s, picked));
+
+  if (state == State::SearchPrompt) {
+    s.Send("\x1bs");
+    ASSERT_TRUE(s.WaitForText("Search:")) << s.ScreenText();
+    s.Send("fil");
+    s.WaitSettled();
+  } else if (state == State::Flash) {
+    s.Send("\r");
+    // The row of c.zip turns light red while it flashes.
+    ASSERT_TRUE(s.WaitUntil([&] { return s.Cell(1, 3).fg == console::BlinkCol; }, 3000))
+        << "the flash was not seen";
+  }
+  s.Kill(sig);
+  EXPECT_EQ(s.WaitExit(), 128 + sig);
+  ExpectRestored(s);
+  const std::string after = Get();
+  // The pick under way when the signal came is written whole or not at all.
+  EXPECT_TRUE(after == picked || after == picked + Pick('c')) << after;
+}
+
+std::string SignalCaseName(const testing::TestParamInfo<SignalCase>& info) {
+  const char* sig = info.param.sig == SIGTERM ? "Term" : info.param.sig == SIGHUP ? "Hup" : "Int";
+  const char* state = info.param.state == State::Browsing       ? "Browsing"
+                      : info.param.state == State::SearchPrompt ? "SearchPrompt"
+                                                                : "Flash";
+  return std::string(sig) + "While" + state;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalsAndStates, EndingSignal,
+    testing::Values(SignalCase{SIGTERM, State::Browsing}, SignalCase{SIGHUP, State::Browsing},
+                    SignalCase{SIGINT, State::Browsing}, SignalCase{SIGTERM, State::SearchPrompt},
+                    SignalCase{SIGHUP, State::SearchPrompt},
+                    SignalCase{SIGINT, State::SearchPrompt}, SignalCase{SIGTERM, State::Flash},
+                    SignalCase{SIGHUP, State::Flash}, SignalCase{SIGINT, State::Flash}),
+    SignalCaseName);
+
+double ChildCpuSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_CHILDREN, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(Faults, ClosedTerminalEndsTheRunAtOnceWithoutSpinning) {
+  const double cpu_before = ChildCpuSeconds();
+  PtySession s(XovOptions(Run()));
+  ASSERT_TRUE(WaitBrowsing(s));
+  const std::string picked = std::string(kServer) + Pick('a');
+  ASSERT_TRUE(PickAndWait(s, picked));
+  s.CloseMaster();
+  EXPECT_EQ(s.WaitExit(2000), 128 + SIGHUP);
+  // A program that spun on the dead terminal would have burnt its time.
+  EXPECT_LT(ChildCpuSeconds() - cpu_before, 1.5);
+  EXPECT_EQ(Get(), picked);
+}
+
+// The program under an address-space limit its tree cannot fit in.
+class OutOfMemory : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (SanitizerBuild()) return;
+    dir_ = new TempDir;
+    WriteFlatIndex(dir_->File("big.txt"), 1000000);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static TempDir* dir_;
+};
+
+TempDir* OutOfMemory::dir_ = nullptr;
+
+TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
+  if (SanitizerBuild())
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any ulimit -v allows";
+  TempDir cwd;
+  // About 40 MB: ample for the program and its libraries, far too little
+  // for a million entries.
+  PtySession s(XovOptions(
+      {cwd.Path(), {dir_->File("big.txt")}, "xterm-256color", 80, 25, "ulimit -v 40000"}));
+  EXPECT_EQ(s.WaitExit(20000), 203) << s.ScreenText();
+  ExpectRestored(s);
+  EXPECT_NE(s.ScreenText().find("203"), std::string::npos) << s.ScreenText();
+  EXPECT_EQ(s.ScreenText().find("Xov v0.9"), std::string::npos) << "the browser never started";
+  EXPECT_EQ(ReadFile(cwd.File("FILES.GET")), std::string("Unspecified FTP server:\r\n"));
+}
+
+}  // namespace
+}  // namespace xov::e2e::robust

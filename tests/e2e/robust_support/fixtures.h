@@ -1,0 +1,65 @@
+// Fixtures for the robustness tests: a scratch directory per test, index
+// files written byte for byte, and FILES.GET read back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace xov::e2e::robust {
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+// The file's bytes; nullopt when it does not exist or is no regular file.
+std::optional<std::string> ReadFile(const std::string& path);
+void RemoveTree(const std::string& path);
+
+// An index entry line: the name, the size's last digit in column 23, two
+// blanks, the description from column 26. Names of 22 bytes or more get
+// their size on a line of its own, as the format has it.
+std::string IndexFile(std::string_view name, int32_t size, std::string_view desc);
+std::string IndexDir(std::string_view name, std::string_view desc);
+
+// A FILES.GET entry line: the path, blanks up to column 39, ";" and the
+// description, CR LF.
+std::string EntryLine(std::string_view path, std::string_view desc);
+
+constexpr std::string_view kNoServer = "Unspecified FTP server:\r\n";
+
+// One root directory holding `files` files named <letter><7 digits>.zip,
+// the letters a to z in order, each with the description "File number N".
+void WriteFlatIndex(const std::string& path, int files);
+// The name of file `i` of that index.
+std::string FlatName(int i, int files);
+
+// True in a build with AddressSanitizer, which cannot run under ulimit -v.
+constexpr bool SanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+}  // namespace xov::e2e::robust
