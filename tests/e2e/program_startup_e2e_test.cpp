@@ -1,0 +1,214 @@
+// The whole program's start and end in a pseudo-terminal: the start-up
+// screen of a long load and SIGTERM in the middle of it, the terminal put
+// back after Esc, the refusal to run without a terminal, and the format error
+// message on the user's own screen.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/colours.h"
+#include "harness/pty_session.h"
+#include "support/program_fixture.h"
+#include "support/replay_screen.h"
+
+namespace xov::e2e {
+namespace {
+
+using namespace xov::console;
+
+const std::string kParsing = "Parsing index file...";
+const std::string kNoHost = "Unspecified FTP server:\r\n";
+
+void ExpectRestored(const PtySession& s) {
+  EXPECT_FALSE(s.AltScreen()) << "the user's screen is back";
+  EXPECT_TRUE(s.EchoOn());
+  EXPECT_TRUE(s.CanonicalOn());
+}
+
+// Esc: the last frame before the user's screen comes back is blank and
+// black with the cursor at column 1 of row 25 (curses clears that row in the
+// terminal's own colours as it leaves); then the modes are restored.
+TEST(StartAndEnd, EscEndsWithABlankScreenAndRestoresTheTerminal) {
+  TempDir dir;
+  PtySession s(XovIn(dir, {SampleIndex()}));
+  ASSERT_TRUE(WaitForStatus(s, "1/8", "Root")) << s.ScreenText();
+  EXPECT_TRUE(s.AltScreen());
+  EXPECT_FALSE(s.EchoOn());
+  EXPECT_FALSE(s.CanonicalOn());
+
+  s.Send("\x1b");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectRestored(s);
+  const std::string& out = s.Output();
+  size_t leave = out.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  ReplayScreen last(80, 25, std::string_view(out).substr(0, leave));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(last.RowText(row), kBlankRow) << row;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col)
+      EXPECT_EQ(last.Cell(col, row).bg, Black) << col << "," << row;
+  }
+  EXPECT_EQ(last.CursorPos(), std::make_pair(1, 25));
+  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), kNoHost);
+}
+
+// A large index, written once for the tests that need loading to take a
+// while.
+class LargeIndex : public testing::Test {
+ protected:
+  static constexpr int kEntries = 2000000;
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempDir>();
+    std::string text;
+    text.reserve(kEntries * 30);
+    char line[64];
+    for (int i = 0; i < kEntries; ++i) {
+      std::snprintf(line, sizeof line, "f%07d.zip %10d  e\r\n", i, i);
+      text += line;
+    }
+    WriteWhole(*dir_ / "big.txt", text);
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+  static std::string Path() { return *dir_ / "big.txt"; }
+
+ private:
+  static inline std::unique_ptr<TempDir> dir_;
+};
+
+// The start-up screen, caught by stopping the program as soon as it shows:
+// blue, the text in white at column 30 of row 12 (a long load adds its
+// percentage after it). SIGTERM then ends the load there (the list is never
+// drawn), FILES.GET is closed with what it had, the terminal is back and
+// the exit code is 128 + 15.
+TEST_F(LargeIndex, StartUpScreenThenSigterm) {
+  TempDir dir;
+  PtySession s(XovIn(dir, {Path()}));
+  ASSERT_TRUE(s.WaitForText(kParsing, 10000)) << s.ScreenText();
+  s.Kill(SIGSTOP);
+  s.WaitSettled(100);
+  const std::string text = std::string(29, ' ') + kParsing;
+  for (int row = 1; row <= 25; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    std::string shown = s.RowText(row);
+    if (row == 12) {
+      EXPECT_EQ(shown.substr(0, 51), text + " ");
+      std::string percent = shown.substr(51, 4);
+      if (percent != "    ") {
+        EXPECT_EQ(percent.back(), '%') << percent;
+        EXPECT_NE(percent.find_first_of("0123456789"), std::string::npos) << percent;
+      }
+      EXPECT_EQ(shown.substr(55), std::string(25, ' '));
+    } else {
+      EXPECT_EQ(shown, kBlankRow);
+    }
+    ExpectBackground(s, row, 1, 80, Back);
+  }
+  for (int col = 30; col <= 50; ++col) EXPECT_EQ(s.Cell(col, 12).fg, White) << col;
+
+  s.Kill(SIGTERM);
+  s.Kill(SIGCONT);
+  EXPECT_EQ(s.WaitExit(10000), 143);
+  ExpectRestored(s);
+  EXPECT_EQ(s.Output().find("Xov v0.9 by Drel"), std::string::npos)
+      << "the load went on to the browser";
+  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), kNoHost);
+}
+
+struct Piped {
+  std::string out;
+  int exit_code = -1;
+};
+
+// Runs the program with standard input and output each either a pipe (or
+// /dev/null) or a pseudo-terminal, and collects what it writes to standard
+// output.
+Piped RunWithout(bool stdin_tty, bool stdout_tty, const TempDir& cwd) {
+  int master = -1, slave = -1;
+  termios raw{};
+  cfmakeraw(&raw);
+  winsize size{25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, &raw, &size) != 0) return {};
+  int out[2];
+  if (pipe(out) != 0) return {};
+  std::string program = BuiltProgram("xov");
+  std::string index = SampleIndex();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(stdin_tty ? slave : null, 0);
+    dup2(stdout_tty ? slave : out[1], 1);
+    dup2(null, 2);
+    setenv("TERM", "xterm-256color", 1);
+    if (chdir(cwd.Path().c_str()) == 0)
+      execl(program.c_str(), program.c_str(), index.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  close(out[1]);
+  Piped p;
+  int from = stdout_tty ? master : out[0];
+  char buf[4096];
+  for (ssize_t n; (n = read(from, buf, sizeof buf)) > 0;) p.out.append(buf, n);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) p.exit_code = WEXITSTATUS(status);
+  close(out[0]);
+  close(master);
+  return p;
+}
+
+TEST(StartAndEnd, WithoutATerminalOneLineExitOneAndNoSelectionFile) {
+  const struct {
+    bool stdin_tty, stdout_tty;
+  } cases[] = {{false, false}, {true, false}, {false, true}};
+  const std::string kept = "old.host:\r\n/a.zip;x\r\n\x1a";
+  for (const auto& c : cases) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string("stdin ") + (c.stdin_tty ? "tty" : "not a tty") + ", stdout " +
+                   (c.stdout_tty ? "tty" : "a pipe") + (existing ? ", FILES.GET there" : ""));
+      TempDir cwd;
+      if (existing) WriteWhole(cwd / "FILES.GET", kept);
+      Piped p = RunWithout(c.stdin_tty, c.stdout_tty, cwd);
+      EXPECT_EQ(p.exit_code, 1);
+      ASSERT_GE(p.out.size(), 2u);
+      EXPECT_EQ(p.out.find("\r\n"), p.out.size() - 2) << "one line: " << p.out;
+      EXPECT_NE(p.out.find("terminal"), std::string::npos) << p.out;
+      EXPECT_EQ(p.out.find('\x1b'), std::string::npos) << "no full-screen output";
+      EXPECT_EQ(ReadWhole(cwd / "FILES.GET"),
+                existing ? std::optional<std::string>(kept) : std::nullopt);
+    }
+  }
+}
+
+// A malformed size: the message comes after the full-screen mode has been
+// left, on the user's screen, with every byte of the offending line shown as
+// its glyph (a control byte acts on nothing).
+TEST(StartAndEnd, FormatErrorOnTheUsersScreen) {
+  TempDir dir;
+  const std::string good = FileLine("ok.txt", 10, "fine");
+  const std::string bad = "bad\x01\x1b[31mx          41x  About \x07 bell\r\n";
+  WriteWhole(dir / "bad.txt", good + bad + "\r\n" + FileLine("later.txt", 5, "never read"));
+  PtySession s(XovIn(dir, {"bad.txt"}));
+  EXPECT_EQ(s.WaitExit(), 1);
+  ExpectRestored(s);
+  EXPECT_NE(s.Output().find(kParsing), std::string::npos) << "the full-screen mode was on";
+  const size_t position = good.size() + bad.size();
+  EXPECT_EQ(s.RowText(1), Row80("File format error at position " + std::to_string(position) + ":"));
+  EXPECT_EQ(s.RowText(2), Row80("bad\u263A\u2190[31mx          41x  About \u2022 bell"));
+  for (int col = 1; col <= 40; ++col) EXPECT_EQ(s.Cell(col, 2).fg, -1) << col;
+  EXPECT_EQ(s.Bells(), 0);
+  EXPECT_EQ(s.TitleChanges(), 0);
+  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), kNoHost);
+}
+
+}  // namespace
+}  // namespace xov::e2e
