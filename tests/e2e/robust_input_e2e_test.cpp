@@ -112,15 +112,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileIndex, testing::ValuesIn(HostileCases()),
 
 // Random bytes either browse or end with the format error on the user's
 // screen; never a crash, a hang, a title change or a raw control code.
-class GarbageIndex : public testing::TestWithParam<unsigned> {};
+// With `sized`, every line gets a valid size field, so the garbage lands
+// in the tree and is drawn.
+struct GarbageCase {
+  unsigned seed;
+  bool sized;
+};
+
+void PrintTo(const GarbageCase& c, std::ostream* os) {
+  *os << "seed " << c.seed << (c.sized ? " sized" : "");
+}
+
+class GarbageIndex : public testing::TestWithParam<GarbageCase> {};
 
 TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
+  const auto [seed, sized] = GetParam();
   TempDir dir;
-  std::mt19937 random(GetParam());
-  std::string bytes(64 * 1024, '\0');
-  for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
-  // Lines of ordinary length, so that entries and headers occur at all.
-  for (size_t i = 0; i < bytes.size(); i += 1 + random() % 60) bytes[i] = '\n';
+  std::mt19937 random(seed);
+  std::string bytes;
+  while (bytes.size() < 64 * 1024) {
+    std::string line((sized ? 24 : 1) + random() % 70, '\0');
+    for (char& b : line) {
+      b = static_cast<char>(random() & 0xFF);
+      // The reader drops carriage returns, which would shift the columns.
+      if (b == '\n' || (sized && b == '\r')) b = 'n';
+    }
+    if (sized) line.replace(19, 5, "1234 ");
+    bytes += line + (random() % 16 == 0 ? "\n\n" : "\n");
+  }
   WriteFile(dir.File("garbage.txt"), bytes);
   PtySession s(XovOptions({dir.Path(), {"garbage.txt"}}));
   ASSERT_TRUE(s.WaitUntil([&] {
@@ -129,10 +148,16 @@ TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
   })) << s.ScreenText();
   if (StatusShown(s)) {
     s.WaitSettled();
-    s.Send("\x1b[6~\x1b[F\r");
-    s.WaitSettled();
+    // Page, go to the end, open what is there, come back, look around.
+    s.Send("\x1b[6~\x1bOF\r\x7f\x1bOH\r\x1bOB\r\x7f\x1bsa\r");
+    s.WaitSettled(300);
+    EXPECT_TRUE(StatusShown(s)) << s.ScreenText();
     QuitNormally(s);
+    const std::string get = ReadFile(dir.File("FILES.GET")).value_or("");
+    EXPECT_EQ(get.rfind(kNoServer, 0), 0u);
+    EXPECT_TRUE(get.size() >= 2 && get.substr(get.size() - 2) == "\r\n") << "whole lines only";
   } else {
+    EXPECT_FALSE(sized) << s.ScreenText();
     EXPECT_EQ(s.WaitExit(), 1);
     ExpectRestored(s);
     EXPECT_EQ(ReadFile(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing but the header";
@@ -140,7 +165,10 @@ TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
   EXPECT_EQ(s.TitleChanges(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GarbageIndex, testing::Values(1u, 7u, 42u, 2024u, 31337u));
+INSTANTIATE_TEST_SUITE_P(Seeds, GarbageIndex,
+                         testing::Values(GarbageCase{1, false}, GarbageCase{7, false},
+                                         GarbageCase{42, false}, GarbageCase{2024, true},
+                                         GarbageCase{31337, true}, GarbageCase{99, true}));
 
 // 2,000 levels, each listed in its parent's block: paths of about 20 KB.
 class DeepTree : public testing::Test {
