@@ -2,7 +2,7 @@
 // browser over the real loaded tree, keys from a script, and the time
 // between one key read and the next, which is the time the browser took to
 // handle the key (draws into the image included, no terminal). Then the
-// search's substring test beside a faster candidate over the same entries.
+// search's substring test alone, one pass over the same entries.
 //
 //   bench_big_dir_keys [--files N] [--runs N] [--keep]
 #include <algorithm>
@@ -21,7 +21,6 @@
 #include "console/headless_platform.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "fast_is_in_str.h"
 #include "flat_index.h"
 #include "index/input.h"
 #include "index/parser.h"
@@ -131,41 +130,6 @@ struct KeyFigure {
   std::vector<double> ms;
 };
 
-// The candidate must answer as the tree's test does, before its time
-// means anything: strings cut from the entries' own texts (so many occur),
-// of every length up to past the longest text, with their case changed,
-// against texts of every length, and bytes from 128 up.
-bool CandidateAgrees(const tree::DirO& dir) {
-  std::vector<std::string> texts = {"", "a", "\xe9t\xc9",
-                                    "ab\x80"
-                                    "cd",
-                                    std::string(70, 'x') + "y"};
-  size_t i = 0;
-  for (tree::FileP f = dir.FileF(); f && texts.size() < 4000; f = f->NextFile(), ++i)
-    if (i % 250 == 0) texts.emplace_back(f->Desc()), texts.emplace_back(f->Name());
-  uint64_t checks = 0;
-  for (size_t a = 0; a < texts.size(); a += 7) {
-    const std::string& from = texts[a];
-    for (size_t len = 1; len <= from.size() + 1; len += 1 + len / 4) {
-      std::string sub =
-          from.substr(from.size() > len ? (a * 31) % (from.size() - len + 1) : 0, len);
-      for (size_t k = 0; k < sub.size(); k += 2)
-        if (sub[k] >= 'a' && sub[k] <= 'z') sub[k] = static_cast<char>(sub[k] - 32);
-      for (const std::string& t : texts) {
-        ++checks;
-        if (tree::IsInStr(sub, t) != FastIsInStr(sub, t)) {
-          std::fprintf(stderr, "bench_big_dir_keys: the candidate disagrees on \"%s\" in \"%s\"\n",
-                       sub.c_str(), t.c_str());
-          return false;
-        }
-      }
-    }
-  }
-  std::printf("\nthe candidate agrees with tree::IsInStr on %llu string pairs\n",
-              static_cast<unsigned long long>(checks));
-  return true;
-}
-
 int RunKeys(const std::string& path, const FlatIndex& ix, int runs) {
   static tree::RootO root;  // as the program's: static, owns the whole tree
   index::InputO in;
@@ -231,45 +195,24 @@ int RunKeys(const std::string& path, const FlatIndex& ix, int runs) {
   std::printf("\nslowest key: %s, %.3f ms (target under %.0f ms): %s\n", slowest->label.c_str(),
               Max(slowest->ms), kTargetMs, Max(slowest->ms) < kTargetMs ? "met" : "MISSED");
 
-#if defined(XOV_CANDIDATE_IN_TREE)
-  // Here tree::IsInStr is the candidate: comparing them says nothing.
-  std::printf("\n(this build links the candidate as tree::IsInStr)\n");
-  root.Done();
-  return 0;
-#endif
-  if (!CandidateAgrees(root)) return 1;
-  // The search's own cost: one pass over every entry, as SearchNext makes,
-  // with the tree's test and with the candidate.
+  // The search's own cost: one pass over every entry, as SearchNext makes.
   std::vector<const tree::ItemO*> items;
   items.reserve(root.FileNr());
   for (tree::FileP f = root.FileF(); f; f = f->NextFile()) items.push_back(f);
   std::printf("\none pass over every entry (description, then name), best of %d:\n", runs);
-  std::printf("%-12s %9s %11s %8s %8s\n", "string", "matches", "IsInStr ms", "fast ms", "speed-up");
+  std::printf("%-12s %9s %11s\n", "string", "matches", "IsInStr ms");
   const std::string_view probes[] = {kNeedle, kAbsent, "os/2", "zip", "e", "ARCHIVE v", "4.2"};
   for (std::string_view s : probes) {
-    double slow = 1e300, fast = 1e300;
-    size_t hits_slow = 0, hits_fast = 0;
+    double best = 1e300;
+    size_t hits = 0;
     for (int r = 0; r < runs; ++r) {
       auto a = Clock::now();
       size_t h = 0;
       for (const tree::ItemO* it : items) h += it->Matches(s);
-      auto b = Clock::now();
-      size_t g = 0;
-      for (const tree::ItemO* it : items)
-        g += FastIsInStr(s, it->Desc()) || FastIsInStr(s, it->Name());
-      auto c = Clock::now();
-      slow = std::min(slow, Ms(b - a));
-      fast = std::min(fast, Ms(c - b));
-      hits_slow = h;
-      hits_fast = g;
+      best = std::min(best, Ms(Clock::now() - a));
+      hits = h;
     }
-    if (hits_slow != hits_fast) {
-      std::fprintf(stderr, "bench_big_dir_keys: the candidate disagrees on \"%.*s\"\n",
-                   static_cast<int>(s.size()), s.data());
-      return 1;
-    }
-    std::printf("%-12.*s %9zu %11.2f %8.2f %7.1fx\n", static_cast<int>(s.size()), s.data(),
-                hits_slow, slow, fast, slow / fast);
+    std::printf("%-12.*s %9zu %11.2f\n", static_cast<int>(s.size()), s.data(), hits, best);
   }
   root.Done();
   return 0;

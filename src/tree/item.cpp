@@ -19,10 +19,6 @@ ItemPresenter* presenter = nullptr;
 // The text of an entry that has no description and no name yet.
 constexpr char kEmptyText[1] = {0};
 
-uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
-
 uint32_t NameLen(std::string_view name) {
   // Beyond 4 GiB a name is cut: no line of a real index comes near.
   return static_cast<uint32_t>(std::min<size_t>(name.size(), std::numeric_limits<uint32_t>::max()));
@@ -61,20 +57,6 @@ void SetPresenter(ItemPresenter* p) {
 }
 ItemPresenter* Presenter() {
   return presenter;
-}
-
-bool IsInStr(std::string_view sub, std::string_view text) {
-  if (text.empty()) return sub.empty();
-  if (sub.empty()) return false;
-  if (sub.size() > text.size()) return false;
-  for (size_t p = 0; p + sub.size() <= text.size(); ++p) {
-    size_t k = 0;
-    while (k < sub.size() &&
-           Upper(static_cast<uint8_t>(text[p + k])) == Upper(static_cast<uint8_t>(sub[k])))
-      ++k;
-    if (k == sub.size()) return true;
-  }
-  return false;
 }
 
 ItemO::ItemO(DirP mum) : mum_(mum), text_(kEmptyText), name_len_(0) {}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xov::tree {
@@ -181,6 +183,56 @@ TEST(IsInStr, FoldsOnlyAToZ) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsInStr(c.sub, c.text), c.found) << c.sub << " in " << c.text;
+}
+
+// The plain definition: every start position, every byte folded a-z only.
+bool PlainIsInStr(std::string_view sub, std::string_view text) {
+  auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  if (text.empty()) return sub.empty();
+  if (sub.empty() || sub.size() > text.size()) return false;
+  for (size_t p = 0; p + sub.size() <= text.size(); ++p) {
+    size_t k = 0;
+    while (k < sub.size() && up(text[p + k]) == up(sub[k])) ++k;
+    if (k == sub.size()) return true;
+  }
+  return false;
+}
+
+// The fast search scans 16 start positions at a time: matches on either side
+// of every window edge, at the text's very end, in texts shorter than a
+// window, and bytes whose OR with 0x20 looks like a letter must all agree
+// with the plain definition.
+TEST(IsInStr, AgreesWithThePlainDefinitionAcrossWindowEdges) {
+  const std::string alphabet = "aAbBzZ@`[{\x01\x80\xc1\xe1 /.";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  int found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(next() % 70, ' ');
+    for (char& c : text) c = alphabet[next() % alphabet.size()];
+    std::string sub;
+    if (!text.empty() && next() % 2) {
+      size_t len = 1 + next() % std::min<size_t>(text.size(), 20);
+      sub = text.substr(next() % (text.size() - len + 1), len);
+      for (char& c : sub)
+        if (next() % 2 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c ^= 0x20;
+    } else {
+      sub.resize(next() % 5);
+      for (char& c : sub) c = alphabet[next() % alphabet.size()];
+    }
+    bool expected = PlainIsInStr(sub, text);
+    found += expected;
+    ASSERT_EQ(IsInStr(sub, text), expected) << "\"" << sub << "\" in \"" << text << "\"";
+  }
+  EXPECT_GT(found, 5000) << "the cases must include many matches";
+  // A match that begins in the last start position of each text length.
+  for (size_t len = 1; len < 50; ++len) {
+    std::string text(len, '.');
+    text.back() = 'Q';
+    EXPECT_TRUE(IsInStr("q", text)) << len;
+    EXPECT_TRUE(IsInStr(text.substr(len > 2 ? len - 3 : 0), text)) << len;
+    EXPECT_FALSE(IsInStr("qq", text)) << len;
+  }
 }
 
 TEST(Item, MatchesLooksAtDescriptionThenName) {

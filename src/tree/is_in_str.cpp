@@ -1,10 +1,12 @@
-// The candidate substring test. Candidate starts are found by the first two
-// bytes of the string, sixteen start positions per step with SSE2; a byte
-// is folded to lower case with one OR of 0x20, which for a letter maps
-// exactly its two cases together (for any other byte the OR is skipped).
-// The last, partial step looks at a window that ends at the text's end and
-// drops the starts already seen, so no start is tested one byte at a time.
-#include "fast_is_in_str.h"
+// The case-blind substring test of the search. Start positions are found
+// by the first two bytes of the search string, sixteen at a time with SSE2,
+// and the whole string is compared only there: a search over a directory of
+// a million entries stays well under a key's worth of time. A byte is folded
+// with one OR of 0x20, which for a letter maps exactly its two cases
+// together (for any other byte the OR is skipped). The last, partial step
+// looks at a window that ends at the text's end and drops the starts already
+// seen, so no load reads past the text.
+#include "tree/item.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace xov::bench {
+namespace xov::tree {
 
 namespace {
 
@@ -47,7 +49,7 @@ struct ByteProbe {
 
 }  // namespace
 
-bool FastIsInStr(std::string_view sub, std::string_view text) {
+bool IsInStr(std::string_view sub, std::string_view text) {
   if (text.empty()) return sub.empty();
   if (sub.empty() || sub.size() > text.size()) return false;
   const size_t starts = text.size() - sub.size() + 1;  // positions a match may begin at
@@ -90,4 +92,4 @@ bool FastIsInStr(std::string_view sub, std::string_view text) {
 #endif
 }
 
-}  // namespace xov::bench
+}  // namespace xov::tree
