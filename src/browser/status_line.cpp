@@ -1,7 +1,8 @@
 // Drawing of the status line and its two fields.
 #include "browser/status_line.h"
 
-#include <charconv>
+#include <string>
+#include <utility>
 
 #include "console/colours.h"
 #include "console/screen.h"
@@ -64,14 +65,30 @@ void StatusO::SetPos(int64_t pos, int64_t count) {
   DrawPos();
 }
 
+namespace {
+
+// "pos/count"; when that is wider than `room`, the count is given in
+// thousands ("1000k") or millions ("12M") rather than losing its digits.
+std::string PosText(int64_t pos, int64_t count, size_t room) {
+  std::string text = std::to_string(pos) + "/";
+  const size_t slash = text.size();
+  text += std::to_string(count);
+  for (auto [unit, suffix] : {std::pair<int64_t, char>{1000, 'k'}, {1000000, 'M'}}) {
+    if (text.size() <= room) break;
+    text.resize(slash);
+    text += std::to_string(count / unit);
+    text += suffix;
+  }
+  return text;
+}
+
+}  // namespace
+
 void StatusO::DrawPos() {
-  char text[48];
-  char* end = std::to_chars(text, text + 20, pos_).ptr;
-  *end++ = '/';
-  end = std::to_chars(end, end + 20, count_).ptr;
-  std::string_view shown(text, static_cast<size_t>(end - text));
   constexpr size_t fits = PosLastCol - PosCol + 1;
   constexpr size_t widest = PosLastCol;
+  std::string text = PosText(pos_, count_, widest);
+  std::string_view shown = text;
 
   FieldColours();
   GoToXY(1, StatusRow());
@@ -79,7 +96,9 @@ void StatusO::DrawPos() {
     WriteStr(PosLabel);
     WriteStr(shown);
   } else {
-    shown = shown.substr(0, widest);
+    // Only a position of more than eight digits is still too wide: its
+    // last digits are the ones that tell entries apart.
+    if (shown.size() > widest) shown.remove_prefix(shown.size() - widest);
     WriteSp(static_cast<int>(widest - shown.size()));
     WriteStr(shown);
   }

@@ -310,7 +310,6 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
 
 // A position and count too wide for the field must not show a wrong count.
 TEST_F(WideDirectory, AWideCountIsNotShownCut) {
-  GTEST_SKIP() << "waits for the status line fix: 1000000/1000000 is cut to 1000000/10000";
   TempDir cwd;
   PtySession s(XovOptions({cwd.Path(), {dir_->File("million.txt")}}));
   ASSERT_TRUE(WaitBrowsing(s, 40000)) << s.ScreenText();
@@ -318,7 +317,7 @@ TEST_F(WideDirectory, AWideCountIsNotShownCut) {
   ASSERT_TRUE(s.WaitUntil([&] { return StatusPos(s).rfind("1000000/", 0) == 0; }));
   s.WaitSettled();
   const std::string count = StatusPos(s).substr(8);
-  EXPECT_TRUE(count == "1000000" || count == "1000k" || count == "1M") << StatusPos(s);
+  EXPECT_EQ(count, "1000k") << StatusPos(s);
   QuitNormally(s);
 }
 
