@@ -4,12 +4,16 @@
 // with its code and the terminal restored, and FILES.GET holds exactly the
 // picks that were written.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -121,6 +125,73 @@ TEST_F(Faults, WritesPastAFileSizeLimitFailWholeAndLaterOnesSucceed) {
   EXPECT_FALSE(WindowShown(s));
   QuitNormally(s);
   EXPECT_EQ(Get(), after);
+}
+
+// A small file system of its own, mounted for one test and taken away
+// again however the test ends.
+class SmallDisk {
+ public:
+  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
+    mkdir(path_.c_str(), 0755);
+    std::string options = std::string("size=") + size;
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      why_ = std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST_F(Faults, AFullDiskFailsThePickWholeAndTheNextOneSucceedsOnceThereIsRoom) {
+  const std::string disk = dir_.File("disk");
+  SmallDisk small(disk, "8k");  // two pages
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << small.Why();
+
+  // FILES.GET fills its page exactly, so the next line needs a page of its
+  // own; the filler takes every page left.
+  std::string full(kServer);
+  while (full.size() + Pick('z').size() <= 4000) full += Pick('z');
+  full += std::string(4096 - full.size() - 2, 'p') + "\r\n";
+  ASSERT_EQ(full.size(), 4096u);
+  const std::string files_get = disk + "/FILES.GET";
+  WriteFile(files_get, full);
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string page(4096, 'f');
+    for (int i = 0; i < 16 && filler.write(page.data(), page.size()); ++i) filler.flush();
+  }
+
+  XovRun run = Run();
+  run.cwd = disk;
+  run.args = {dir_.File("00index.txt"), "-ftp.example.org:/pub"};
+  PtySession s(XovOptions(run));
+  ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitForText("No space left on device")) << s.ScreenText();
+  EXPECT_TRUE(WindowShown(s));
+  EXPECT_EQ(ReadFile(files_get), full) << "no part of the line stays behind";
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitUntil([&] { return !WindowShown(s); })) << s.ScreenText();
+  ASSERT_TRUE(WaitPos(s, "2/5"));
+
+  ASSERT_EQ(unlink((disk + "/filler").c_str()), 0);
+  const std::string after = full + Pick('b');
+  s.Send("\r");
+  EXPECT_TRUE(s.WaitUntil([&] { return ReadFile(files_get) == after; }))
+      << ReadFile(files_get).value_or("(no file)").size();
+  EXPECT_FALSE(WindowShown(s));
+  QuitNormally(s);
+  EXPECT_EQ(ReadFile(files_get), after);
 }
 
 enum class State { Browsing, SearchPrompt, Flash };
