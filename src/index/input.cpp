@@ -43,8 +43,14 @@ bool InputO::Open(const std::string& name) {
   FPos = 0;
   FSize_ = 0;
   struct stat st;
-  if (F >= 0 && ::fstat(F, &st) == 0 && S_ISREG(st.st_mode))
-    FSize_ = static_cast<uint64_t>(st.st_size);
+  if (F >= 0 && ::fstat(F, &st) == 0) {
+    if (S_ISREG(st.st_mode)) FSize_ = static_cast<uint64_t>(st.st_size);
+    // A directory opens, but there is no index in it to read.
+    if (S_ISDIR(st.st_mode)) {
+      ::close(F);
+      F = -1;
+    }
+  }
   AtEnd = false;
   Buf = std::make_unique<char[]>(BufSize);
   FillBuf();

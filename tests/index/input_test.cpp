@@ -135,6 +135,15 @@ TEST(InputO, AFileThatCannotBeOpenedReadsAsEmpty) {
   in.Close();
 }
 
+TEST(InputO, ADirectoryCannotBeOpened) {
+  InputO in;
+  EXPECT_FALSE(in.Open("/"));
+  std::string line = "stale";
+  in.GetLine(line);
+  EXPECT_EQ(line, "");
+  in.Close();
+}
+
 TEST(InputO, ReopensAfterClose) {
   TempIndex one("first\n");
   TempIndex two("second\n");
