@@ -1,6 +1,5 @@
 // Program entry: the fixed run order from the command line to the exit code,
 // and the one place that turns every early end into its message and code.
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "index/parser.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
+#include "shell/load_meter.h"
 #include "shell/selection_file.h"
 #include "tree/item.h"
 
@@ -48,31 +48,6 @@ void RestoreTerminal() {
   console::DetachPlatform();
   Term.reset();
 }
-
-// Shows how far a long load is, after the start-up text; a fast load shows
-// nothing extra.
-class LoadMeter {
- public:
-  void operator()(uint64_t done, uint64_t total) {
-    Term->CheckSignals();
-    auto now = Clock::now();
-    if (now - start_ < std::chrono::milliseconds(250)) return;
-    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
-    int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-    console::GoToXY(52, 12);
-    console::WriteInt(percent, 3);
-    console::WriteChr('%');
-    console::ShowScr();
-    last_ = now;
-    shown_ = true;
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start_ = Clock::now();
-  Clock::time_point last_;
-  bool shown_ = false;
-};
 
 StartValues ProgInit(const std::vector<std::string>& params) {
   auto read = ReadCommandLine(params);

@@ -1,0 +1,24 @@
+// Drawing of the load's percentage on the start-up screen.
+#include "shell/load_meter.h"
+
+#include "console/screen.h"
+
+namespace xov::shell {
+
+LoadMeter::LoadMeter(Now now) : now_(std::move(now)), start_(now_()) {}
+
+void LoadMeter::operator()(uint64_t done, uint64_t total) {
+  console::CurrentPlatform().CheckSignals();
+  const Clock::time_point now = now_();
+  if (now - start_ < After) return;
+  if (shown_ && now - last_ < Every) return;
+  const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+  console::GoToXY(52, 12);
+  console::WriteInt(percent, 3);
+  console::WriteChr('%');
+  console::ShowScr();
+  last_ = now;
+  shown_ = true;
+}
+
+}  // namespace xov::shell
