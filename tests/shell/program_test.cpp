@@ -140,7 +140,7 @@ TEST(Program, EarlyEndsPrintTheirTextAndCodeAndLeaveTheSelectionFile) {
       {{"/h"}, Usage(UsageHelp).text, 0},
       {{"-x"}, Usage(UsageBadHostDir).text, 2},
       {{"missing.txt"}, Usage(UsageCannotOpen).text, 1},
-      {{}, Usage(UsageCannotOpen).text, 1},  // no 00index.txt here
+      {{}, Usage(UsageCannotOpen).text, 1},     // no 00index.txt here
       {{"/"}, Usage(UsageCannotOpen).text, 1},  // an empty base name: a directory
       {{"a.txt", "b.txt", "c.txt"}, Usage(UsageParamCount).text, 2},
       {{"verylongname.txt"}, base_name_message, 2},
