@@ -5,34 +5,14 @@
 #include "browser_fixture.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "support/help_text.h"
 
 namespace xov::browser::testing {
 namespace {
 
 using namespace console;
 
-const char* const HelpText[20] = {
-    "",
-    "                         Xov HELP:                          ",
-    "",
-    "  Use the arrow keys to select an item from the list. Gray  ",
-    "  lines are files, while the white ones are directories.    ",
-    "  Just to the right of the file names is noted the size of  ",
-    "  the file in kilo-bytes. To the right of the directory     ",
-    "  names is noted the number of directories and the number   ",
-    "  of files in that directory.                               ",
-    "",
-    "  If you select a directory, the items in that directory    ",
-    "  will be shown. If you select a file, its name and         ",
-    "  description will be written to FILES.GET                  ",
-    "",
-    "  Alt-S : Search for string     Back  : Exit directory      ",
-    "  Alt-A : Search again          Esc   : Quit                ",
-    "  Alt-H : Help                                              ",
-    "",
-    "",
-    "",
-};
+using test_support::HelpText;
 
 using HelpWindowTest = BrowserTest;
 
@@ -42,7 +22,7 @@ TEST_F(HelpWindowTest, TextCellsColoursAndShadow) {
   Browse();
   const Frame& f = screen.frames().at(1);
   for (int i = 0; i < 20; ++i) {
-    std::string line = HelpText[i];
+    std::string line(HelpText[i]);
     line.resize(60, ' ');
     EXPECT_EQ(f.Cols(3 + i, 10, 69), line) << "row " << 3 + i;
     for (int x = 10; x <= 69; ++x) ASSERT_EQ(f.Attr(x, 3 + i), 0x5F) << x << "," << 3 + i;

@@ -10,6 +10,7 @@
 
 #include "console/colours.h"
 #include "harness/pty_session.h"
+#include "support/help_text.h"
 #include "support/program_fixture.h"
 
 namespace xov::e2e {
@@ -127,34 +128,12 @@ TEST(Search, AltSTypeEnterThenAltARepeatsAndAltFLikewise) {
   EXPECT_EQ(s.Bells(), 0);
 }
 
-// The help text, one line of 60 cells per window row from row 3.
-const std::vector<std::string> kHelp = {
-    "",
-    "                         Xov HELP:                          ",
-    "",
-    "  Use the arrow keys to select an item from the list. Gray  ",
-    "  lines are files, while the white ones are directories.    ",
-    "  Just to the right of the file names is noted the size of  ",
-    "  the file in kilo-bytes. To the right of the directory     ",
-    "  names is noted the number of directories and the number   ",
-    "  of files in that directory.                               ",
-    "",
-    "  If you select a directory, the items in that directory    ",
-    "  will be shown. If you select a file, its name and         ",
-    "  description will be written to FILES.GET                  ",
-    "",
-    "  Alt-S : Search for string     Back  : Exit directory      ",
-    "  Alt-A : Search again          Esc   : Quit                ",
-    "  Alt-H : Help                                              ",
-    "",
-    "",
-    "",
-};
+using test_support::HelpText;
 
 // Rows 3-23 with the help window over `under` (rows 1-25 before it).
 void ExpectHelpText(const PtySession& s, const std::vector<std::string>& under) {
   for (int row = 3; row <= 22; ++row) {
-    std::string line = kHelp[row - 3];
+    std::string line(HelpText[row - 3]);
     line.resize(60, ' ');
     std::string want = Over(under[row - 1], 10, line);
     if (row >= 4) want = Over(want, 70, "  ");
