@@ -18,7 +18,7 @@ esac
 
 packages=(cmake g++ make pkg-config libncurses-dev)
 if [[ $mode == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term)
+  packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base)
 fi
 
 missing=()
