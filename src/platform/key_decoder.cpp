@@ -75,6 +75,34 @@ uint8_t FinalScan(uint8_t final) {
   }
 }
 
+// The keypad in application mode, which curses' keypad mode turns on: rxvt
+// sends ESC O and a letter for each keypad key. The digit keys count as the
+// PC keypad's with NumLock off, as their terminfo names them.
+uint8_t KeypadScan(uint8_t final) {
+  switch (final) {
+    case 'q':
+      return console::EndK;
+    case 'r':
+      return console::Down;
+    case 's':
+      return console::PgDn;
+    case 't':
+      return LeftScan;
+    case 'v':
+      return RightScan;
+    case 'w':
+      return console::Home;
+    case 'x':
+      return console::Up;
+    case 'y':
+      return console::PgUp;
+    case 'n':
+      return console::Del;
+    default:
+      return 0;  // 0 (Insert) and 5 have no key of ours
+  }
+}
+
 // Keys of the form CSI n ~ (rxvt also ends them with ^, $ or @ for modifiers).
 uint8_t TildeScan(int n) {
   switch (n) {
@@ -141,7 +169,7 @@ Decoded Csi(std::string_view s, bool expired) {
   return scan != 0 ? Ext(i + 1, scan) : dropped;
 }
 
-// ESC O x: cursor keys in application mode, F1, keypad Enter.
+// ESC O x: cursor keys in application mode, F1, the keypad.
 Decoded Ss3(std::string_view s, bool expired) {
   if (s.size() < 3) return expired ? Ext(2, LetterScan('O')) : Need();  // Alt-O
   size_t i = 2;
@@ -150,7 +178,11 @@ Decoded Ss3(std::string_view s, bool expired) {
   uint8_t final = Byte(s, i);
   if (final < 0x40 || final > 0x7E) return Drop(i);
   if (final == 'M') return Key(i + 1, console::Enter);
+  // The keypad's * + , - / as the characters on them.
+  if (final >= 'j' && final <= 'o' && final != 'n')
+    return Key(i + 1, static_cast<uint8_t>('*' + (final - 'j')));
   uint8_t scan = FinalScan(final);
+  if (scan == 0) scan = KeypadScan(final);
   return scan != 0 ? Ext(i + 1, scan) : Drop(i + 1);
 }
 
