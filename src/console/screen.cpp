@@ -72,10 +72,11 @@ void Fill2(uint8_t* dest, uint32_t count, uint8_t value) {
 }
 
 void GoToXY(int x, int y) {
-  // Column 0 or row 0 would give an offset before the image: send those far
-  // past its end instead, where writes are dropped.
+  // Column 0 or row 0 would give an offset before the image, and a huge row
+  // one that does not fit: send those far past its end instead, where writes
+  // are dropped.
   int64_t off = 2 * static_cast<int64_t>(x) + 160 * static_cast<int64_t>(y) - 162;
-  Addr = off < 0 ? UINT32_MAX - 1 : static_cast<uint32_t>(off);
+  Addr = off < 0 || off > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<uint32_t>(off);
 }
 
 void ClrScr() {

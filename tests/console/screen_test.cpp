@@ -150,6 +150,11 @@ TEST_F(ScreenTest, WritesPastTheImageAreClipped) {
   WriteSp(10);
   WriteChr('q');
   EXPECT_EQ(CellsFrom(0, 2), std::string(2, '\0'));
+  // A row so far down that its offset no longer fits 32 bits must not come
+  // round to the top of the image.
+  GoToXY(1, (1 << 27) + 1);
+  WriteStr("zz");
+  EXPECT_EQ(CellsFrom(0, 2), std::string(2, '\0'));
 }
 
 TEST_F(ScreenTest, ResizeKeepsTheWidthAndChangesTheRows) {
