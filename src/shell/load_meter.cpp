@@ -1,6 +1,8 @@
 // Drawing of the load's percentage on the start-up screen.
 #include "shell/load_meter.h"
 
+#include <utility>
+
 #include "console/screen.h"
 
 namespace xov::shell {

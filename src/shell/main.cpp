@@ -59,7 +59,7 @@ StartValues ProgInit(const std::vector<std::string>& params) {
   // the selection file.
   if (auto end = CheckBaseName(start.IndexName)) throw EarlyExit{end->text, end->exit_code};
   if (!F00.Open(start.IndexName)) {
-    EarlyEnd end = Usage(2);
+    EarlyEnd end = Usage(UsageCannotOpen);
     throw EarlyExit{end.text, end.exit_code};
   }
   if (!platform::HaveTerminal())
