@@ -228,6 +228,14 @@ void Terminal::Suspend() {
   endwin();
   StopSelf();
   TakeContinue();
+  Resume();
+}
+
+// After a stop: whoever had the terminal meanwhile (a shell) may have put
+// it back in line mode with echo, and may have changed its size.
+void Terminal::Resume() {
+  if (!active_) return;
+  reset_prog_mode();
   int rows = LINES, cols = COLS;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols))
@@ -241,7 +249,7 @@ void Terminal::Suspend() {
 void Terminal::Service() {
   if (int sig = PendingTermination()) throw console::Interrupted{sig};
   if (TakeSuspend()) Suspend();
-  if (TakeContinue()) Repaint();
+  if (TakeContinue()) Resume();
   if (TakeResize()) Resize();
 }
 

@@ -51,6 +51,7 @@ class Terminal final : public console::Platform {
   void Service();
   void Resize();
   void Suspend();
+  void Resume();
   void Repaint();
   void Draw();
   void ShowNotice();

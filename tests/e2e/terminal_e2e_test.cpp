@@ -99,6 +99,23 @@ TEST(TerminalModes, ContinuedAfterAStopRepaints) {
   EXPECT_EQ(s.ScreenText().find("scribbled"), std::string::npos);
 }
 
+// A shell that takes the terminal back to line mode while the program is
+// stopped: on continuing, keys come one by one again, without echo.
+TEST(TerminalModes, ContinuedAfterAStopTakesItsModesBack) {
+  PtySession s(Program("e2e_keycodes"));
+  ASSERT_TRUE(s.WaitForText("keys=0 "));
+  s.Kill(SIGSTOP);
+  s.SetCookedModes();
+  ASSERT_TRUE(s.CanonicalOn());
+  s.Kill(SIGCONT);
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.CanonicalOn(); }, 3000)) << "line mode left on";
+  EXPECT_FALSE(s.EchoOn());
+  s.Send("a");
+  EXPECT_TRUE(s.WaitForText("keys=1 ", 3000)) << s.ScreenText();
+  s.Send("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
 // Ctrl-Z under a shell with job control: the terminal is the user's while
 // the program is stopped, and fg brings the program's screen back.
 TEST(TerminalModes, CtrlZSuspendsRestoredAndFgRedraws) {

@@ -281,6 +281,12 @@ bool PtySession::CanonicalOn() const {
   return (TerminalModes().c_lflag & ICANON) != 0;
 }
 
+void PtySession::SetCookedModes() {
+  termios modes = TerminalModes();
+  modes.c_lflag |= ECHO | ICANON;
+  if (master_ >= 0) tcsetattr(master_, TCSANOW, &modes);
+}
+
 void PtySession::CloseMaster() {
   if (master_ < 0) return;
   tcgetattr(master_, &last_modes_);

@@ -86,6 +86,9 @@ class PtySession {
   termios TerminalModes() const;
   bool EchoOn() const;
   bool CanonicalOn() const;
+  // Puts the terminal in line mode with echo, as a shell does while the
+  // program is stopped.
+  void SetCookedModes();
 
   // Closes the terminal under the program, as when its window goes away.
   void CloseMaster();
