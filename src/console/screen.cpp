@@ -58,9 +58,10 @@ void ResizeImage(int rows) {
   ScrOld = true;
 }
 
-Cell& Screen(int x, int y) {
+CellRef Screen(int x, int y) {
   assert(x >= 1 && x <= ScrCols && y >= 1 && y <= ScrRows());
-  return reinterpret_cast<Cell*>(ScrBuf.data())[(y - 1) * ScrCols + (x - 1)];
+  uint8_t* cell = ScrBuf.data() + (y - 1) * RowBytes + 2 * (x - 1);
+  return {cell[0], cell[1]};
 }
 
 void Move12(const uint8_t* src, uint8_t* dest, uint32_t count) {

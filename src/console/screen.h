@@ -17,9 +17,10 @@ inline constexpr int RowBytes = 2 * ScrCols;
 inline constexpr int RefRows = 25;  // the reference screen is 80 x 25
 inline constexpr int MinRows = 24;  // below this the terminal cannot show the layout
 
-struct Cell {
-  uint8_t Chr;
-  uint8_t Attr;
+// One cell of the image, seen through the two bytes it is made of.
+struct CellRef {
+  uint8_t& Chr;
+  uint8_t& Attr;
 };
 
 // The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long.
@@ -43,7 +44,7 @@ int ScrRows();
 // Makes the image `rows` rows tall, keeping what fits; new rows are blank.
 void ResizeImage(int rows);
 
-Cell& Screen(int x, int y);  // 1-based column and row; must lie inside the image
+CellRef Screen(int x, int y);  // 1-based column and row; must lie inside the image
 
 void GoToXY(int x, int y);
 void ClrScr();
