@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "console/cp437.h"
 #include "console/keyboard.h"
-#include "platform/cp437.h"
 
 namespace xov::platform {
 namespace {
@@ -229,7 +229,7 @@ Decoded Escape(std::string_view s, bool expired, bool utf8) {
 
 Decoded Character(char32_t cp, size_t used) {
   if (cp < 0xA0) return Drop(used);  // C1 controls
-  if (auto byte = Cp437Byte(cp)) return Key(used, *byte);
+  if (auto byte = console::Cp437Byte(cp)) return Key(used, *byte);
   return {KeyEvent::DropBell, used, {}};
 }
 

@@ -18,9 +18,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
 
@@ -151,8 +151,9 @@ void Terminal::Draw() {
     for (int c = 0; c < cols; ++c) {
       uint8_t ch = cells[2 * c];
       CellStyle style = StyleOf(cells[2 * c + 1], depth_);
-      wchar_t text[2] = {
-          utf8_ ? static_cast<wchar_t>(Cp437Glyph(ch)) : static_cast<wchar_t>(AsciiStandIn(ch)), 0};
+      wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(console::Cp437Glyph(ch))
+                               : static_cast<wchar_t>(console::AsciiStandIn(ch)),
+                         0};
       attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0);
       setcchar(&line[c], text, attrs, static_cast<short>(style.pair), nullptr);
     }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/colours.h"
+#include "console/cp437.h"
 #include "harness/pty_session.h"
-#include "platform/cp437.h"
 
 namespace xov::e2e {
 namespace {
@@ -246,8 +246,7 @@ TEST(Glyphs, EveryByteShowsAsItsGlyph) {
   PtySession s(Card("xterm-256color"));
   ASSERT_TRUE(s.WaitForText("card ready"));
   for (int b = 0; b < 256; ++b)
-    EXPECT_EQ(s.Cell(b % 64 + 1, 5 + b / 64).ch, platform::Cp437Glyph(static_cast<uint8_t>(b)))
-        << b;
+    EXPECT_EQ(s.Cell(b % 64 + 1, 5 + b / 64).ch, console::Cp437Glyph(static_cast<uint8_t>(b))) << b;
   EXPECT_EQ(s.Cell(27 % 64 + 1, 5).ch, U'\u2190');
   EXPECT_EQ(s.Cell(179 % 64 + 1, 7).ch, U'\u2502');
   EXPECT_EQ(s.TitleChanges(), 0);
@@ -260,7 +259,7 @@ TEST(Glyphs, AsciiStandInsWithoutUtf8) {
   ASSERT_TRUE(s.WaitForText("card ready"));
   for (int b = 0; b < 256; ++b)
     EXPECT_EQ(s.Cell(b % 64 + 1, 5 + b / 64).ch,
-              static_cast<char32_t>(platform::AsciiStandIn(static_cast<uint8_t>(b))))
+              static_cast<char32_t>(console::AsciiStandIn(static_cast<uint8_t>(b))))
         << b;
   EXPECT_EQ(s.TitleChanges(), 0);
   EXPECT_EQ(s.Bells(), 0);

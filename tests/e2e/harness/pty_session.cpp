@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace xov::e2e {
 namespace {
 
@@ -24,24 +26,6 @@ using Clock = std::chrono::steady_clock;
 int MsSince(Clock::time_point t) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // ANSI colour numbers 0-15 in PC order: red and blue change places.
@@ -227,7 +211,7 @@ bool PtySession::WaitForText(std::string_view text, int timeout_ms) {
 
 std::string PtySession::RowText(int row) const {
   std::string out;
-  for (int col = 1; col <= cols_; ++col) AppendUtf8(out, Cell(col, row).ch);
+  for (int col = 1; col <= cols_; ++col) console::AppendUtf8(out, Cell(col, row).ch);
   return out;
 }
 

@@ -1,11 +1,11 @@
 // The code page 437 tables.
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace xov::platform {
+namespace xov::console {
 namespace {
 
 // Glyphs of the bytes 0-31 and 127-255; 32-126 are ASCII.
@@ -77,4 +77,23 @@ char AsciiStandIn(uint8_t byte) {
   return kHighAscii[byte - 127];
 }
 
-}  // namespace xov::platform
+void AppendUtf8(std::string& out, char32_t cp) {
+  auto put = [&out](uint32_t b) { out.push_back(static_cast<char>(b)); };
+  if (cp < 0x80) {
+    put(cp);
+  } else if (cp < 0x800) {
+    put(0xC0 | (cp >> 6));
+    put(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    put(0xE0 | (cp >> 12));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  } else {
+    put(0xF0 | (cp >> 18));
+    put(0x80 | ((cp >> 12) & 0x3F));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace xov::console

@@ -1,6 +1,6 @@
 // The code page tables: glyphs, the way back from typed characters, and the
 // ASCII stand-ins.
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <set>
 
-namespace xov::platform {
+namespace xov::console {
 namespace {
 
 TEST(Cp437, KnownGlyphs) {
@@ -71,4 +71,4 @@ TEST(Cp437, StandInsArePrintableAscii) {
 }
 
 }  // namespace
-}  // namespace xov::platform
+}  // namespace xov::console

@@ -1,11 +1,13 @@
-// Code page 437: the glyph each cell byte shows, the byte a typed character
-// stands for, and plain ASCII stand-ins for terminals without UTF-8.
+// Code page 437, the character set of the screen's cells: the glyph each
+// byte shows, the byte a typed character stands for, and plain ASCII
+// stand-ins for terminals without UTF-8.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
-namespace xov::platform {
+namespace xov::console {
 
 // The glyph of a cell byte. Byte 0 shows as a blank; control bytes show as
 // their PC glyphs (27 is U+2190), never as controls.
@@ -21,4 +23,7 @@ std::optional<uint8_t> Cp437Byte(char32_t code_point);
 // rest.
 char AsciiStandIn(uint8_t byte);
 
-}  // namespace xov::platform
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+}  // namespace xov::console
