@@ -19,7 +19,7 @@ struct FormatError {
 };
 
 // Told how far the load is; called at most once per piece the reader reads.
-using LoadProgress = std::function<void(uint64_t bytes_read, uint64_t file_size)>;
+using LoadProgress = FillHook;
 
 // Reads the index that `f00` has open into `root` (emptied first), then
 // closes the reader. Throws FormatError, after closing the reader, when a

@@ -17,7 +17,6 @@ constexpr uint64_t kMaxSize = 2147483647;
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-}  // namespace
 
 #if defined(__SSE2__)
 // Eight ASCII digits, the first in the lowest byte, as their value.
@@ -46,6 +45,8 @@ int64_t QuickSize(const char* p) {
   return static_cast<int64_t>(EightDigits(w));
 }
 #endif
+
+}  // namespace
 
 std::optional<int32_t> SizeField(std::string_view line) {
 #if defined(__SSE2__)

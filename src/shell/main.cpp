@@ -30,13 +30,6 @@ tree::RootO Root;
 index::InputO F00;
 std::unique_ptr<platform::Terminal> Term;
 
-// Ends of the run that skip the browser: a message for standard output and
-// the exit code. Thrown from any stage, caught once in Run.
-struct EarlyExit {
-  std::string text;
-  int code;
-};
-
 void Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -49,29 +42,27 @@ void RestoreTerminal() {
   Term.reset();
 }
 
-StartValues ProgInit(const std::vector<std::string>& params) {
+// Every early end is thrown as an EarlyEnd and printed once, in Run, after
+// the terminal has been given back.
+void ProgInit(const std::vector<std::string>& params) {
   auto read = ReadCommandLine(params);
-  if (auto* end = std::get_if<EarlyEnd>(&read)) throw EarlyExit{end->text, end->exit_code};
-  StartValues start = std::get<StartValues>(read);
+  if (auto* end = std::get_if<EarlyEnd>(&read)) throw *end;
+  const StartValues& start = std::get<StartValues>(read);
   BaseDir = start.BaseDir;
 
   // OpenFiles: the base name, the index, then (with a terminal to browse on)
   // the selection file.
-  if (auto end = CheckBaseName(start.IndexName)) throw EarlyExit{end->text, end->exit_code};
-  if (!F00.Open(start.IndexName)) {
-    EarlyEnd end = Usage(UsageCannotOpen);
-    throw EarlyExit{end.text, end.exit_code};
-  }
+  if (auto end = CheckBaseName(start.IndexName)) throw *end;
+  if (!F00.Open(start.IndexName)) throw Usage(UsageCannotOpen);
   if (!platform::HaveTerminal())
-    throw EarlyExit{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
+    throw EarlyEnd{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
   if (!PrepareSelectionFile(start.ServerLine))
-    throw EarlyExit{"Error: Could not open or create the file: FILES.GET\r\n", 1};
+    throw EarlyEnd{"Error: Could not open or create the file: FILES.GET\r\n", 1};
 
   try {
     Term = platform::Terminal::Start();
   } catch (const std::runtime_error& e) {
-    CloseSelectionFile();
-    throw EarlyExit{std::string("Error: ") + e.what() + "\r\n", 1};
+    throw EarlyEnd{std::string("Error: ") + e.what() + "\r\n", 1};
   }
   console::AttachPlatform(*Term);
   console::Addr = 0;
@@ -84,7 +75,6 @@ StartValues ProgInit(const std::vector<std::string>& params) {
   console::ShowScr();
   browser::SStr.clear();
   browser::Quit = false;
-  return start;
 }
 
 void ProgDone() {
@@ -100,13 +90,20 @@ void ProgDone() {
 
 int Run(const std::vector<std::string>& params) {
   try {
+    // However the run ends, FILES.GET is closed and the terminal given back
+    // before a handler below prints anything.
+    struct EndOfRun {
+      ~EndOfRun() {
+        CloseSelectionFile();
+        RestoreTerminal();
+      }
+    } end_of_run;
+
     ProgInit(params);
     try {
       index::InitRoot(Root, F00, LoadMeter());
     } catch (const index::FormatError& e) {
-      CloseSelectionFile();
-      RestoreTerminal();
-      throw EarlyExit{index::FormatErrorText(e), 1};
+      throw EarlyEnd{index::FormatErrorText(e), 1};
     }
     browser::InstallPresenter(AppendSelection);
     browser::Status.Init();
@@ -114,16 +111,12 @@ int Run(const std::vector<std::string>& params) {
     Root.Done();
     ProgDone();
     return 0;
-  } catch (const EarlyExit& e) {
+  } catch (const EarlyEnd& e) {
     Print(e.text);
-    return e.code;
+    return e.exit_code;
   } catch (const console::Interrupted& i) {
-    CloseSelectionFile();
-    RestoreTerminal();
     return 128 + i.signal;
   } catch (const std::bad_alloc&) {
-    CloseSelectionFile();
-    RestoreTerminal();
     Print("Runtime error 203: out of memory.\r\n");
     return 203;
   }
