@@ -9,7 +9,7 @@
 
 #include "console/colours.h"
 #include "harness/pty_session.h"
-#include "support/program_fixture.h"
+#include "program_support/program_fixture.h"
 
 namespace xov::e2e {
 namespace {
@@ -160,10 +160,11 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
   s.Send(kEnd);
   ASSERT_TRUE(WaitForStatus(s, "5/5", "/os2"));
   s.Send(kEnter);  // the last file: picked, the bar stays
-  ASSERT_TRUE(s.WaitUntil([&] { return ReadWhole(dir / "FILES.GET") == picks + fixpak; }))
-      << *ReadWhole(dir / "FILES.GET");
+  ASSERT_TRUE(s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == picks + fixpak; }))
+      << *ReadWhole(dir.File("FILES.GET"));
   s.Send(kEnter);
-  ASSERT_TRUE(s.WaitUntil([&] { return ReadWhole(dir / "FILES.GET") == picks + fixpak + fixpak; }));
+  ASSERT_TRUE(
+      s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == picks + fixpak + fixpak; }));
   ASSERT_TRUE(s.WaitUntil([&] { return s.Cell(1, 5).bg == HiBack; }));
   ASSERT_TRUE(WaitForStatus(s, "5/5", "/os2"));
   ExpectRowLook(s, 5, Look::Bar);
@@ -181,7 +182,7 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
   EXPECT_FALSE(s.AltScreen());
   EXPECT_TRUE(s.EchoOn());
   EXPECT_TRUE(s.CanonicalOn());
-  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), picks + fixpak + fixpak);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), picks + fixpak + fixpak);
   EXPECT_EQ(s.Bells(), 0);
 }
 
@@ -222,7 +223,7 @@ void ExpectForty(const PtySession& s, int top, int list_rows) {
 // 80 x 24: 23 list rows, the status line on row 24, a page of 22.
 TEST(Browse, EightyByTwentyFour) {
   TempDir dir;
-  WriteWhole(dir / "00index.txt", FortyFiles());
+  WriteWhole(dir.File("00index.txt"), FortyFiles());
   PtySession s(XovIn(dir, {}, 80, 24));
   ASSERT_TRUE(WaitForStatus(s, "1/40", "Root")) << s.ScreenText();
   ExpectForty(s, 0, 23);
@@ -251,7 +252,7 @@ TEST(Browse, EightyByTwentyFour) {
 // The status line follows the last row; the bar's entry stays on screen.
 TEST(Browse, ResizeWhileBrowsing) {
   TempDir dir;
-  WriteWhole(dir / "00index.txt", FortyFiles());
+  WriteWhole(dir.File("00index.txt"), FortyFiles());
   PtySession s(XovIn(dir, {}));
   ASSERT_TRUE(WaitForStatus(s, "1/40", "Root"));
   s.Send(kEnd);
@@ -327,7 +328,7 @@ TEST(Browse, EmptySubdirectoryRingsOnce) {
   ASSERT_TRUE(WaitForStatus(s, "5/8", "Root"));
   s.Send(kEsc);
   EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), "Unspecified FTP server:\r\n");
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), "Unspecified FTP server:\r\n");
 }
 
 }  // namespace

@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "harness/expect_restored.h"
 #include "harness/pty_session.h"
-#include "support/program_fixture.h"
-#include "support/replay_screen.h"
+#include "program_support/program_fixture.h"
+#include "program_support/replay_screen.h"
 
 namespace xov::e2e {
 namespace {
@@ -28,12 +29,6 @@ using namespace xov::console;
 
 const std::string kParsing = "Parsing index file...";
 const std::string kNoHost = "Unspecified FTP server:\r\n";
-
-void ExpectRestored(const PtySession& s) {
-  EXPECT_FALSE(s.AltScreen()) << "the user's screen is back";
-  EXPECT_TRUE(s.EchoOn());
-  EXPECT_TRUE(s.CanonicalOn());
-}
 
 // Esc: the last frame before the user's screen comes back is blank and
 // black with the cursor at column 1 of row 25 (curses clears that row in the
@@ -59,7 +54,7 @@ TEST(StartAndEnd, EscEndsWithABlankScreenAndRestoresTheTerminal) {
       EXPECT_EQ(last.Cell(col, row).bg, Black) << col << "," << row;
   }
   EXPECT_EQ(last.CursorPos(), std::make_pair(1, 25));
-  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), kNoHost);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoHost);
 }
 
 // A large index, written once for the tests that need loading to take a
@@ -76,10 +71,10 @@ class LargeIndex : public testing::Test {
       std::snprintf(line, sizeof line, "f%07d.zip %10d  e\r\n", i, i);
       text += line;
     }
-    WriteWhole(*dir_ / "big.txt", text);
+    WriteWhole(dir_->File("big.txt"), text);
   }
   static void TearDownTestSuite() { dir_.reset(); }
-  static std::string Path() { return *dir_ / "big.txt"; }
+  static std::string Path() { return dir_->File("big.txt"); }
 
  private:
   static inline std::unique_ptr<TempDir> dir_;
@@ -121,7 +116,7 @@ TEST_F(LargeIndex, StartUpScreenThenSigterm) {
   ExpectRestored(s);
   EXPECT_EQ(s.Output().find("Xov v0.9 by Drel"), std::string::npos)
       << "the load went on to the browser";
-  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), kNoHost);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoHost);
 }
 
 struct Piped {
@@ -176,14 +171,14 @@ TEST(StartAndEnd, WithoutATerminalOneLineExitOneAndNoSelectionFile) {
       SCOPED_TRACE(std::string("stdin ") + (c.stdin_tty ? "tty" : "not a tty") + ", stdout " +
                    (c.stdout_tty ? "tty" : "a pipe") + (existing ? ", FILES.GET there" : ""));
       TempDir cwd;
-      if (existing) WriteWhole(cwd / "FILES.GET", kept);
+      if (existing) WriteWhole(cwd.File("FILES.GET"), kept);
       Piped p = RunWithout(c.stdin_tty, c.stdout_tty, cwd);
       EXPECT_EQ(p.exit_code, 1);
       ASSERT_GE(p.out.size(), 2u);
       EXPECT_EQ(p.out.find("\r\n"), p.out.size() - 2) << "one line: " << p.out;
       EXPECT_NE(p.out.find("terminal"), std::string::npos) << p.out;
       EXPECT_EQ(p.out.find('\x1b'), std::string::npos) << "no full-screen output";
-      EXPECT_EQ(ReadWhole(cwd / "FILES.GET"),
+      EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")),
                 existing ? std::optional<std::string>(kept) : std::nullopt);
     }
   }
@@ -196,7 +191,7 @@ TEST(StartAndEnd, FormatErrorOnTheUsersScreen) {
   TempDir dir;
   const std::string good = FileLine("ok.txt", 10, "fine");
   const std::string bad = "bad\x01\x1b[31mx          41x  About \x07 bell\r\n";
-  WriteWhole(dir / "bad.txt", good + bad + "\r\n" + FileLine("later.txt", 5, "never read"));
+  WriteWhole(dir.File("bad.txt"), good + bad + "\r\n" + FileLine("later.txt", 5, "never read"));
   PtySession s(XovIn(dir, {"bad.txt"}));
   EXPECT_EQ(s.WaitExit(), 1);
   ExpectRestored(s);
@@ -207,7 +202,7 @@ TEST(StartAndEnd, FormatErrorOnTheUsersScreen) {
   for (int col = 1; col <= 40; ++col) EXPECT_EQ(s.Cell(col, 2).fg, -1) << col;
   EXPECT_EQ(s.Bells(), 0);
   EXPECT_EQ(s.TitleChanges(), 0);
-  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), kNoHost);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoHost);
 }
 
 }  // namespace

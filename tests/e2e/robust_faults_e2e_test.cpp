@@ -34,7 +34,7 @@ class Faults : public testing::Test {
     std::string index;
     for (const char* n : {"a", "b", "c", "d", "e"})
       index += IndexFile(std::string(n) + ".zip", 2048, std::string("file ") + n);
-    WriteFile(dir_.File("00index.txt"), index);
+    WriteWhole(dir_.File("00index.txt"), index);
   }
 
   XovRun Run(std::string shell_prefix = {}) const {
@@ -46,7 +46,7 @@ class Faults : public testing::Test {
             std::move(shell_prefix)};
   }
   std::string Get() const { return FilesGet().value_or("(no file)"); }
-  std::optional<std::string> FilesGet() const { return ReadFile(dir_.File("FILES.GET")); }
+  std::optional<std::string> FilesGet() const { return ReadWhole(dir_.File("FILES.GET")); }
   static std::string Pick(char n) {
     return EntryLine(std::string("/pub/") + n + ".zip", std::string("file ") + n);
   }
@@ -105,7 +105,7 @@ TEST_F(Faults, WritesPastAFileSizeLimitFailWholeAndLaterOnesSucceed) {
   // ulimit -f counts blocks of 512 bytes: the file is let grow to 512.
   std::string full(kServer);
   while (full.size() + Pick('z').size() <= 500) full += Pick('z');
-  WriteFile(dir_.File("FILES.GET"), full);
+  WriteWhole(dir_.File("FILES.GET"), full);
   ASSERT_GT(full.size() + Pick('a').size(), 512u);
 
   PtySession s(XovOptions(Run("ulimit -f 1")));
@@ -164,7 +164,7 @@ TEST_F(Faults, AFullDiskFailsThePickWholeAndTheNextOneSucceedsOnceThereIsRoom) {
   full += std::string(4096 - full.size() - 2, 'p') + "\r\n";
   ASSERT_EQ(full.size(), 4096u);
   const std::string files_get = disk + "/FILES.GET";
-  WriteFile(files_get, full);
+  WriteWhole(files_get, full);
   {
     std::ofstream filler(disk + "/filler", std::ios::binary);
     const std::string page(4096, 'f');
@@ -179,7 +179,7 @@ TEST_F(Faults, AFullDiskFailsThePickWholeAndTheNextOneSucceedsOnceThereIsRoom) {
   s.Send("\r");
   ASSERT_TRUE(s.WaitForText("No space left on device")) << s.ScreenText();
   EXPECT_TRUE(WindowShown(s));
-  EXPECT_EQ(ReadFile(files_get), full) << "no part of the line stays behind";
+  EXPECT_EQ(ReadWhole(files_get), full) << "no part of the line stays behind";
   s.Send(" ");
   ASSERT_TRUE(s.WaitUntil([&] { return !WindowShown(s); })) << s.ScreenText();
   ASSERT_TRUE(WaitPos(s, "2/5"));
@@ -187,11 +187,11 @@ TEST_F(Faults, AFullDiskFailsThePickWholeAndTheNextOneSucceedsOnceThereIsRoom) {
   ASSERT_EQ(unlink((disk + "/filler").c_str()), 0);
   const std::string after = full + Pick('b');
   s.Send("\r");
-  EXPECT_TRUE(s.WaitUntil([&] { return ReadFile(files_get) == after; }))
-      << ReadFile(files_get).value_or("(no file)").size();
+  EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(files_get) == after; }))
+      << ReadWhole(files_get).value_or("(no file)").size();
   EXPECT_FALSE(WindowShown(s));
   QuitNormally(s);
-  EXPECT_EQ(ReadFile(files_get), after);
+  EXPECT_EQ(ReadWhole(files_get), after);
 }
 
 enum class State { Browsing, SearchPrompt, Flash };
@@ -300,7 +300,7 @@ TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
   ExpectRestored(s);
   EXPECT_NE(s.ScreenText().find("203"), std::string::npos) << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("Xov v0.9"), std::string::npos) << "the browser never started";
-  EXPECT_EQ(ReadFile(cwd.File("FILES.GET")), std::string("Unspecified FTP server:\r\n"));
+  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), std::string("Unspecified FTP server:\r\n"));
 }
 
 }  // namespace

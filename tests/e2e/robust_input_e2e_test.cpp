@@ -85,7 +85,7 @@ class HostileIndex : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileIndex, ShowsGlyphsKeepsTheTerminalAndWritesTruePaths) {
   const HostileCase& c = GetParam();
   TempDir dir;
-  WriteFile(dir.File("hostile.txt"), c.index);
+  WriteWhole(dir.File("hostile.txt"), c.index);
   PtySession s(XovOptions({dir.Path(), {"hostile.txt"}}));
   ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
   const std::string screen = s.ScreenText();
@@ -97,14 +97,14 @@ TEST_P(HostileIndex, ShowsGlyphsKeepsTheTerminalAndWritesTruePaths) {
 
   const std::string expected = std::string(kNoServer) + c.picked;
   s.Send(c.keys);
-  EXPECT_TRUE(s.WaitUntil([&] { return ReadFile(dir.File("FILES.GET")) == expected; }))
-      << ReadFile(dir.File("FILES.GET")).value_or("(none)").substr(0, 400);
+  EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == expected; }))
+      << ReadWhole(dir.File("FILES.GET")).value_or("(none)").substr(0, 400);
   EXPECT_TRUE(WaitDir(s, c.dir_after)) << s.ScreenText();
   EXPECT_TRUE(s.AltScreen());
   QuitNormally(s);
   EXPECT_EQ(s.TitleChanges(), 0);
   EXPECT_EQ(s.Bells(), 0);
-  EXPECT_TRUE(ReadFile(dir.File("FILES.GET")) == expected) << "FILES.GET changed after the picks";
+  EXPECT_TRUE(ReadWhole(dir.File("FILES.GET")) == expected) << "FILES.GET changed after the picks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileIndex, testing::ValuesIn(HostileCases()),
@@ -140,7 +140,7 @@ TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
     if (sized) line.replace(19, 5, "1234 ");
     bytes += line + (random() % 16 == 0 ? "\n\n" : "\n");
   }
-  WriteFile(dir.File("garbage.txt"), bytes);
+  WriteWhole(dir.File("garbage.txt"), bytes);
   PtySession s(XovOptions({dir.Path(), {"garbage.txt"}}));
   ASSERT_TRUE(s.WaitUntil([&] {
     return StatusShown(s) ||
@@ -153,14 +153,14 @@ TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
     s.WaitSettled(300);
     EXPECT_TRUE(StatusShown(s)) << s.ScreenText();
     QuitNormally(s);
-    const std::string get = ReadFile(dir.File("FILES.GET")).value_or("");
+    const std::string get = ReadWhole(dir.File("FILES.GET")).value_or("");
     EXPECT_EQ(get.rfind(kNoServer, 0), 0u);
     EXPECT_TRUE(get.size() >= 2 && get.substr(get.size() - 2) == "\r\n") << "whole lines only";
   } else {
     EXPECT_FALSE(sized) << s.ScreenText();
     EXPECT_EQ(s.WaitExit(), 1);
     ExpectRestored(s);
-    EXPECT_EQ(ReadFile(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing but the header";
+    EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing but the header";
   }
   EXPECT_EQ(s.TitleChanges(), 0);
 }
@@ -199,7 +199,7 @@ class DeepTree : public testing::Test {
       if (i == kLevels) text += IndexFile("bottom.txt", 4096, "the bottom");
       text += "\n";
     }
-    WriteFile(dir_->File("deep.txt"), text);
+    WriteWhole(dir_->File("deep.txt"), text);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -231,13 +231,13 @@ TEST_F(DeepTree, WalksDownShowsThePathsTailAndWritesTheWholePath) {
   s.Send(kDown + "\r"s);  // bottom.txt
   const std::string expected =
       std::string(kNoServer) + EntryLine("/" + PathTo(kLevels) + "/bottom.txt", "the bottom");
-  EXPECT_TRUE(s.WaitUntil([&] { return ReadFile(cwd.File("FILES.GET")) == expected; }))
-      << ReadFile(cwd.File("FILES.GET")).value_or("(none)").size();
+  EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }))
+      << ReadWhole(cwd.File("FILES.GET")).value_or("(none)").size();
 
   s.Send("\x7f\x7f\x7f");
   EXPECT_TRUE(WaitDir(s, Tail("/" + PathTo(kLevels - 3)))) << s.ScreenText();
   QuitNormally(s);
-  EXPECT_EQ(ReadFile(cwd.File("FILES.GET")), expected);
+  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), expected);
 }
 
 // One directory of 1,000,000 files: every key that moves far still lands
@@ -303,9 +303,9 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   s.Send("\r");
   const std::string expected =
       std::string(kNoServer) + EntryLine("/" + FlatName(777777, kFiles), "File number 777777");
-  EXPECT_TRUE(s.WaitUntil([&] { return ReadFile(cwd.File("FILES.GET")) == expected; }));
+  EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }));
   QuitNormally(s);
-  EXPECT_EQ(ReadFile(cwd.File("FILES.GET")), expected);
+  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), expected);
 }
 
 // A position and count too wide for the field must not show a wrong count.

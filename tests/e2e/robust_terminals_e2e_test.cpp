@@ -78,7 +78,7 @@ void ExpectDirRow(const PtySession& s, const TermCase& t) {
 TEST_P(Terminals, KeysAndColours) {
   const TermCase& t = GetParam();
   TempDir dir;
-  WriteFile(dir.File("00index.txt"), ListIndex(40));
+  WriteWhole(dir.File("00index.txt"), ListIndex(40));
   PtySession s(XovOptions({dir.Path(), {}, t.term}));
   ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
   EXPECT_EQ(StatusPos(s), "1/41");
@@ -117,7 +117,7 @@ TEST_P(Terminals, KeysAndColours) {
   EXPECT_EQ(StatusPos(s), "41/41");
   EXPECT_EQ(s.Bells(), 0) << "every key was understood";
   QuitNormally(s);
-  EXPECT_EQ(ReadFile(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing was picked";
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing was picked";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +155,7 @@ TEST_P(Sizes, StartsAtTheSize) {
   const auto [cols, start_rows] = GetParam();
   int rows = start_rows;
   TempDir dir;
-  WriteFile(dir.File("00index.txt"), ListIndex(60));
+  WriteWhole(dir.File("00index.txt"), ListIndex(60));
   PtySession s(XovOptions({dir.Path(), {}, "xterm-256color", cols, rows}));
   if (cols < 80 || rows < 24) {
     ASSERT_TRUE(s.WaitForText(kNotice)) << s.ScreenText();
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Sizes,
 // Resizes while browsing keep the bar on its entry and redraw at once.
 TEST(Resizes, BetweenTheSizesWhileBrowsing) {
   TempDir dir;
-  WriteFile(dir.File("00index.txt"), ListIndex(60));
+  WriteWhole(dir.File("00index.txt"), ListIndex(60));
   PtySession s(XovOptions({dir.Path(), {}}));
   ASSERT_TRUE(WaitBrowsing(s));
   s.Send("\x1bOF");

@@ -10,8 +10,8 @@
 
 #include "console/colours.h"
 #include "harness/pty_session.h"
+#include "program_support/program_fixture.h"
 #include "support/help_text.h"
-#include "support/program_fixture.h"
 
 namespace xov::e2e {
 namespace {
@@ -211,7 +211,7 @@ TEST_P(HelpKeys, OpenThenAnyKeyCloses) {
   EXPECT_EQ(Rows(s, 1, 25), under);
   EXPECT_FALSE(s.WaitExit(100).has_value()) << "the closing key quit the program";
   EXPECT_EQ(s.Bells(), 0);
-  EXPECT_EQ(ReadWhole(dir / "FILES.GET"), "Unspecified FTP server:\r\n");
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), "Unspecified FTP server:\r\n");
 
   s.Send(kEsc);
   EXPECT_EQ(s.WaitExit(), 0);

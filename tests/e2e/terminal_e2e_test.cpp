@@ -10,6 +10,7 @@
 
 #include "console/colours.h"
 #include "console/cp437.h"
+#include "harness/expect_restored.h"
 #include "harness/pty_session.h"
 
 namespace xov::e2e {
@@ -20,12 +21,6 @@ using namespace xov::console;
 PtyOptions Program(const std::string& name, const std::string& term = "xterm-256color",
                    int cols = 80, int rows = 25) {
   return PtyOptions{{BuiltProgram(name)}, term, cols, rows, "", {}};
-}
-
-void ExpectRestored(const PtySession& s) {
-  EXPECT_FALSE(s.AltScreen()) << "the user's screen is back";
-  EXPECT_TRUE(s.EchoOn());
-  EXPECT_TRUE(s.CanonicalOn());
 }
 
 TEST(TerminalModes, FullScreenWhileRunningAndRestoredAtTheEnd) {

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace xov::shell {
 namespace {
 
-using testing::ReadWhole;
-using testing::TempDir;
-using testing::WriteWhole;
+using test_support::ReadWhole;
+using test_support::TempDir;
+using test_support::WriteWhole;
 
 struct Outcome {
   std::string out;
@@ -150,11 +150,11 @@ TEST(Program, EarlyEndsPrintTheirTextAndCodeAndLeaveTheSelectionFile) {
     for (const bool existing : {false, true}) {
       SCOPED_TRACE((c.params.empty() ? "(none)" : c.params[0]) + (existing ? " existing" : ""));
       TempDir cwd;
-      if (existing) WriteWhole(cwd / "FILES.GET", selections);
+      if (existing) WriteWhole(cwd.File("FILES.GET"), selections);
       const Outcome o = RunPiped(c.params, cwd);
       EXPECT_EQ(o.out, c.out);
       EXPECT_EQ(o.exit_code, c.exit_code);
-      EXPECT_EQ(ReadWhole(cwd / "FILES.GET"),
+      EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")),
                 existing ? std::optional<std::string>(selections) : std::nullopt);
     }
   }
@@ -174,8 +174,8 @@ TEST(Program, SelectionFileThatIsNoRegularFileEndsTheStart) {
   for (const auto& f : fixtures) {
     SCOPED_TRACE(f.what);
     TempDir cwd;
-    WriteWhole(cwd / "00index.txt", "");
-    const std::string sf = cwd / "FILES.GET";
+    WriteWhole(cwd.File("00index.txt"), "");
+    const std::string sf = cwd.File("FILES.GET");
     ASSERT_EQ(f.make(sf.c_str()), 0);
     const Outcome o = RunOnTerminal({}, cwd);
     EXPECT_EQ(o.out, "Error: Could not open or create the file: FILES.GET\r\n");
@@ -183,20 +183,20 @@ TEST(Program, SelectionFileThatIsNoRegularFileEndsTheStart) {
   }
   // Nothing was put into the directory.
   TempDir cwd;
-  WriteWhole(cwd / "00index.txt", "");
-  ASSERT_EQ(::mkdir((cwd / "FILES.GET").c_str(), 0777), 0);
+  WriteWhole(cwd.File("00index.txt"), "");
+  ASSERT_EQ(::mkdir((cwd.File("FILES.GET")).c_str(), 0777), 0);
   RunOnTerminal({}, cwd);
-  EXPECT_TRUE(std::filesystem::is_empty(cwd / "FILES.GET"));
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.File("FILES.GET")));
 }
 
 // Each pick is in the file as soon as it is made: a kill loses none.
 TEST(Program, PicksSurviveSigkill) {
   TempDir cwd;
-  WriteWhole(cwd / "00index.txt",
+  WriteWhole(cwd.File("00index.txt"),
              "a.zip                10  first file\r\n"
              "b.zip                20  second file\r\n"
              "\r\n");
-  const std::string sf = cwd / "FILES.GET";
+  const std::string sf = cwd.File("FILES.GET");
   const OnTerminal t = StartOnTerminal({"-ftp.example.org:/pub"}, cwd);
   ASSERT_GT(t.pid, 0);
   const std::string header = "ftp.example.org:\r\n";

@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "shell/selection_format.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "tree/item.h"
 
 namespace xov::shell {
 namespace {
 
-using testing::ReadWhole;
-using testing::TempDir;
-using testing::WriteWhole;
+using test_support::ReadWhole;
+using test_support::TempDir;
+using test_support::WriteWhole;
 
 class SelectionFileTest : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class SelectionFileTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  const std::string path_ = dir_ / "FILES.GET";
+  const std::string path_ = dir_.File("FILES.GET");
 };
 
 const std::string Z(1, CtrlZ);
@@ -189,7 +189,7 @@ TEST_F(SelectionFileTest, NotARegularFileFailsAtOnce) {
   ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
   EXPECT_FALSE(PrepareSelectionFile("h:", path_));
   EXPECT_TRUE(std::filesystem::is_empty(path_));
-  EXPECT_FALSE(PrepareSelectionFile("h:", dir_ / "missing/FILES.GET"));
+  EXPECT_FALSE(PrepareSelectionFile("h:", dir_.File("missing/FILES.GET")));
 }
 
 TEST_F(SelectionFileTest, AppendAfterCloseFailsAndWritesNothing) {
@@ -335,7 +335,7 @@ TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + two);
 
   // Renamed away: the old file keeps its lines, the name gets a new file.
-  const std::string old = dir_ / "FILES.OLD";
+  const std::string old = dir_.File("FILES.OLD");
   ASSERT_EQ(::rename(path_.c_str(), old.c_str()), 0);
   ASSERT_EQ(AppendSelection(a), "");
   EXPECT_EQ(ReadWhole(old), "h:\r\n" + two);

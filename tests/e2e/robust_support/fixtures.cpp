@@ -1,53 +1,10 @@
-// Scratch directories, index fixture writers and file reading for the
-// robustness tests.
+// Index fixture writers for the robustness tests.
 #include "robust_support/fixtures.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace xov::e2e::robust {
-
-namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string pattern = "/tmp/xov-robust-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  RemoveTree(path_);
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code ec;
-  // A test may have left a directory where a file was; make sure nothing
-  // stops the removal.
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path, ec);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string IndexFile(std::string_view name, int32_t size, std::string_view desc) {
   const std::string digits = std::to_string(size);
@@ -91,7 +48,7 @@ void WriteFlatIndex(const std::string& path, int files) {
                           FlatName(i, files).c_str(), i % 99991, i);
     text.append(line, static_cast<size_t>(n));
   }
-  WriteFile(path, text);
+  WriteWhole(path, text);
 }
 
 }  // namespace xov::e2e::robust

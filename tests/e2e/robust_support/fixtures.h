@@ -1,33 +1,19 @@
-// Fixtures for the robustness tests: a scratch directory per test, index
-// files written byte for byte, and FILES.GET read back.
+// Fixtures for the robustness tests: index files written byte for byte and
+// the FILES.GET lines they should give; scratch directories and whole-file
+// reading come from the shared test support.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/temp_dir.h"
+
 namespace xov::e2e::robust {
 
-// A fresh directory under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, std::string_view bytes);
-// The file's bytes; nullopt when it does not exist or is no regular file.
-std::optional<std::string> ReadFile(const std::string& path);
-void RemoveTree(const std::string& path);
+using test_support::ReadWhole;
+using test_support::TempDir;
+using test_support::WriteWhole;
 
 // An index entry line: the name, the size's last digit in column 23, two
 // blanks, the description from column 26. Names of 22 bytes or more get

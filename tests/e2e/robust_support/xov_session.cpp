@@ -97,12 +97,6 @@ int BarRow(const PtySession& s) {
   return 0;
 }
 
-void ExpectRestored(const PtySession& s) {
-  EXPECT_FALSE(s.AltScreen()) << "the user's screen is back";
-  EXPECT_TRUE(s.EchoOn());
-  EXPECT_TRUE(s.CanonicalOn());
-}
-
 void QuitNormally(PtySession& s) {
   s.Send("\x1b");
   EXPECT_EQ(s.WaitExit(5000), 0);

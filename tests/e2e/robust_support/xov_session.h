@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/expect_restored.h"
 #include "harness/pty_session.h"
 
 namespace xov::e2e::robust {
@@ -36,9 +37,6 @@ bool WaitDir(PtySession& s, const std::string& dir, int timeout_ms = 5000);
 
 // The row (1-based) the bar stands on, or 0.
 int BarRow(const PtySession& s);
-
-// The terminal as the user had it: normal screen, echo, canonical input.
-void ExpectRestored(const PtySession& s);
 
 // Ends the browser with Esc and expects a normal end.
 void QuitNormally(PtySession& s);

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "harness/pty_session.h"
-#include "shell/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace xov::e2e {
 
 // A private directory per test and whole-file reads and writes, shared
 // with the shell's process tests.
-using shell::testing::ReadWhole;
-using shell::testing::TempDir;
-using shell::testing::WriteWhole;
+using test_support::ReadWhole;
+using test_support::TempDir;
+using test_support::WriteWhole;
 
 inline std::string SampleIndex() {
   return std::string(XOV_SOURCE_DIR) + "/examples/00index.txt";
@@ -100,7 +100,7 @@ inline PtyOptions XovIn(const TempDir& dir, std::vector<std::string> args, int c
   options.term = std::move(term);
   options.cols = cols;
   options.rows = rows;
-  options.cwd = dir.Path().string();
+  options.cwd = dir.Path();
   return options;
 }
 
