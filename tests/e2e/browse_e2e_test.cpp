@@ -201,7 +201,7 @@ std::string FortyFiles() {
   for (int i = 0; i < 40; ++i) {
     std::string n = std::to_string(i);
     if (i < 10) n = "0" + n;
-    text += FileLine("file" + n + ".zip", i * 1024, "Entry number " + std::to_string(i));
+    text += IndexFile("file" + n + ".zip", i * 1024, "Entry number " + std::to_string(i));
   }
   return text + "\r\n";
 }

@@ -189,9 +189,9 @@ TEST(StartAndEnd, WithoutATerminalOneLineExitOneAndNoSelectionFile) {
 // its glyph (a control byte acts on nothing).
 TEST(StartAndEnd, FormatErrorOnTheUsersScreen) {
   TempDir dir;
-  const std::string good = FileLine("ok.txt", 10, "fine");
+  const std::string good = IndexFile("ok.txt", 10, "fine");
   const std::string bad = "bad\x01\x1b[31mx          41x  About \x07 bell\r\n";
-  WriteWhole(dir.File("bad.txt"), good + bad + "\r\n" + FileLine("later.txt", 5, "never read"));
+  WriteWhole(dir.File("bad.txt"), good + bad + "\r\n" + IndexFile("later.txt", 5, "never read"));
   PtySession s(XovIn(dir, {"bad.txt"}));
   EXPECT_EQ(s.WaitExit(), 1);
   ExpectRestored(s);

@@ -11,33 +11,21 @@
 #include <vector>
 
 #include "harness/pty_session.h"
+#include "support/index_lines.h"
 #include "support/temp_dir.h"
 
 namespace xov::e2e {
 
 // A private directory per test and whole-file reads and writes, shared
 // with the shell's process tests.
+using test_support::IndexDir;
+using test_support::IndexFile;
 using test_support::ReadWhole;
 using test_support::TempDir;
 using test_support::WriteWhole;
 
 inline std::string SampleIndex() {
   return std::string(XOV_SOURCE_DIR) + "/examples/00index.txt";
-}
-
-// Index lines, CR LF ended: a file's size ends in column 23 and every
-// description starts in column 26.
-inline std::string FileLine(const std::string& name, long long size, const std::string& desc) {
-  std::string line = name + " ";
-  std::string digits = std::to_string(size);
-  if (line.size() + digits.size() < 23) line.append(23 - line.size() - digits.size(), ' ');
-  return line + digits + "  " + desc + "\r\n";
-}
-
-inline std::string DirLine(const std::string& name, const std::string& desc) {
-  std::string line = name + "/";
-  line.resize(25, ' ');
-  return line + desc + "\r\n";
 }
 
 // A row of 80 cells from UTF-8 text: blanks to the end (one cell per

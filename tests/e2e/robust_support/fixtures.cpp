@@ -6,26 +6,6 @@
 
 namespace xov::e2e::robust {
 
-std::string IndexFile(std::string_view name, int32_t size, std::string_view desc) {
-  const std::string digits = std::to_string(size);
-  std::string line(name);
-  if (name.size() + 1 + digits.size() > 23) {
-    if (!desc.empty()) throw std::logic_error("a long name's entry has no description here");
-    return line + "\n" + std::string(23 - digits.size(), ' ') + digits + "\n";
-  }
-  line.append(23 - digits.size() - name.size(), ' ');
-  line += digits;
-  if (!desc.empty()) line += "  " + std::string(desc);
-  return line + "\n";
-}
-
-std::string IndexDir(std::string_view name, std::string_view desc) {
-  std::string line(name);
-  line += "/";
-  if (line.size() < 25) line.append(25 - line.size(), ' ');
-  return line + std::string(desc) + "\n";
-}
-
 std::string EntryLine(std::string_view path, std::string_view desc) {
   std::string line(path);
   if (line.size() < 39) line.append(39 - line.size(), ' ');

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/index_lines.h"
 #include "support/temp_dir.h"
 
 namespace xov::e2e::robust {
@@ -15,11 +16,8 @@ using test_support::ReadWhole;
 using test_support::TempDir;
 using test_support::WriteWhole;
 
-// An index entry line: the name, the size's last digit in column 23, two
-// blanks, the description from column 26. Names of 22 bytes or more get
-// their size on a line of its own, as the format has it.
-std::string IndexFile(std::string_view name, int32_t size, std::string_view desc);
-std::string IndexDir(std::string_view name, std::string_view desc);
+using test_support::IndexDir;
+using test_support::IndexFile;
 
 // A FILES.GET entry line: the path, blanks up to column 39, ";" and the
 // description, CR LF.
