@@ -10,6 +10,7 @@
 #include "console/colours.h"
 #include "harness/pty_session.h"
 #include "program_support/program_fixture.h"
+#include "support/selection_lines.h"
 
 namespace xov::e2e {
 namespace {
@@ -56,11 +57,7 @@ void ExpectRows(const PtySession& s, int first, const std::vector<std::string>& 
     EXPECT_EQ(s.RowText(first + static_cast<int>(i)), rows[i]) << "row " << first + i;
 }
 
-// A FILES.GET entry line: the path, blanks to column 39, ";" and the text.
-std::string Pick(std::string path, const std::string& desc) {
-  if (path.size() < 39) path.resize(39, ' ');
-  return path + ";" + desc + "\r\n";
-}
+using test_support::EntryLine;
 
 const std::vector<std::string> kRootRows = {
     DirRow("dos", 2, 1, "Programs for DOS"),
@@ -153,10 +150,10 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
 
   const std::string picks =
       GetParam().header +
-      Pick(base + "/os2/utils/4os2_205.zip", "4OS2 2.05, a command processor for OS/2") +
-      Pick(base + "/os2/utils/attrib2.zip", "Show and change file attributes");
+      EntryLine(base + "/os2/utils/4os2_205.zip", "4OS2 2.05, a command processor for OS/2") +
+      EntryLine(base + "/os2/utils/attrib2.zip", "Show and change file attributes");
   const std::string fixpak =
-      Pick(base + "/os2/fixpak.txt", "Which fixpak to apply, and in which order");
+      EntryLine(base + "/os2/fixpak.txt", "Which fixpak to apply, and in which order");
   s.Send(kEnd);
   ASSERT_TRUE(WaitForStatus(s, "5/5", "/os2"));
   s.Send(kEnter);  // the last file: picked, the bar stays

@@ -1,16 +1,10 @@
-// Index fixture writers for the robustness tests.
+// The flat index of the robustness tests.
 #include "robust_support/fixtures.h"
 
 #include <cstdio>
 #include <stdexcept>
 
 namespace xov::e2e::robust {
-
-std::string EntryLine(std::string_view path, std::string_view desc) {
-  std::string line(path);
-  if (line.size() < 39) line.append(39 - line.size(), ' ');
-  return line + ";" + std::string(desc) + "\r\n";
-}
 
 std::string FlatName(int i, int files) {
   char name[16];

@@ -1,6 +1,5 @@
-// Fixtures for the robustness tests: index files written byte for byte and
-// the FILES.GET lines they should give; scratch directories and whole-file
-// reading come from the shared test support.
+// Fixtures for the robustness tests: the flat million-file index and the
+// shared fixture helpers under the names these tests use.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +7,17 @@
 #include <string_view>
 
 #include "support/index_lines.h"
+#include "support/selection_lines.h"
 #include "support/temp_dir.h"
 
 namespace xov::e2e::robust {
 
+using test_support::EntryLine;
+using test_support::IndexDir;
+using test_support::IndexFile;
 using test_support::ReadWhole;
 using test_support::TempDir;
 using test_support::WriteWhole;
-
-using test_support::IndexDir;
-using test_support::IndexFile;
-
-// A FILES.GET entry line: the path, blanks up to column 39, ";" and the
-// description, CR LF.
-std::string EntryLine(std::string_view path, std::string_view desc);
 
 constexpr std::string_view kNoServer = "Unspecified FTP server:\r\n";
 
