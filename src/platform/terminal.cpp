@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -160,17 +161,20 @@ void Terminal::Draw() {
     mvadd_wchnstr(r, 0, line, cols);
   }
   repaint_all_ = false;
-  move(cursor_row_ - 1 < LINES ? cursor_row_ - 1 : LINES - 1,
-       cursor_col_ - 1 < COLS ? cursor_col_ - 1 : COLS - 1);
+  MoveCursor();
   refresh();
+}
+
+// The hardware cursor where the console put it, kept on the screen.
+void Terminal::MoveCursor() {
+  move(std::min(cursor_row_, LINES) - 1, std::min(cursor_col_, COLS) - 1);
 }
 
 void Terminal::PlaceCursor(int col, int row) {
   cursor_col_ = col < 1 ? 1 : col;
   cursor_row_ = row < 1 ? 1 : row;
   if (!active_ || too_small_) return;
-  move(cursor_row_ - 1 < LINES ? cursor_row_ - 1 : LINES - 1,
-       cursor_col_ - 1 < COLS ? cursor_col_ - 1 : COLS - 1);
+  MoveCursor();
   refresh();
 }
 

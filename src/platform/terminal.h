@@ -54,6 +54,7 @@ class Terminal final : public console::Platform {
   void Resume();
   void Repaint();
   void Draw();
+  void MoveCursor();
   void ShowNotice();
   bool WaitExpired() const;
   void WaitForInput(int timeout_ms);
