@@ -291,6 +291,7 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   const int first_m = (12 * kFiles + 25) / 26;
   ASSERT_TRUE(s.WaitUntil([&] { return BarName(s) == FlatName(first_m, kFiles); }))
       << s.ScreenText();
+  s.WaitSettled();  // the bar's row may arrive before the rest of the frame
   EXPECT_EQ(StatusPos(s).rfind(std::to_string(first_m + 1) + "/", 0), 0u) << StatusPos(s);
 
   s.Send("\x1bs");
@@ -298,6 +299,7 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   s.Send("NUMBER 777777\r");
   ASSERT_TRUE(s.WaitUntil([&] { return BarName(s) == FlatName(777777, kFiles); }))
       << s.ScreenText();
+  s.WaitSettled();
   EXPECT_NE(s.RowText(BarRow(s)).find("File number 777777"), std::string::npos);
 
   s.Send("\r");

@@ -159,6 +159,7 @@ TEST_P(Sizes, StartsAtTheSize) {
   PtySession s(XovOptions({dir.Path(), {}, "xterm-256color", cols, rows}));
   if (cols < 80 || rows < 24) {
     ASSERT_TRUE(s.WaitForText(kNotice)) << s.ScreenText();
+    s.WaitSettled();
     EXPECT_NE(s.ScreenText().find("this terminal is " + std::to_string(cols) + " x " +
                                   std::to_string(start_rows) + "."),
               std::string::npos);
