@@ -18,7 +18,6 @@ namespace xov::index {
 namespace {
 constexpr size_t kDescColumn = 26;
 constexpr size_t kDescKept = 64;
-constexpr size_t kSizeColumn = 23;
 
 // Index of the first blank of `line`, or its length when it has none.
 size_t FirstBlank(const std::string& line) {

@@ -11,7 +11,6 @@
 namespace xov::index {
 
 namespace {
-constexpr size_t kLastColumn = 23;
 constexpr uint64_t kMaxSize = 2147483647;
 
 bool IsDigit(char c) {
@@ -31,7 +30,7 @@ uint64_t EightDigits(uint64_t v) {
 // The common case without a branch per digit: a line that reaches column 23
 // and a run of 1 to 8 digits. Gives -1 when the slow path must decide.
 int64_t QuickSize(const char* p) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kLastColumn - 16));
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kSizeColumn - 16));
   __m128i ge = _mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1));
   __m128i le = _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1));
   auto digits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(ge, le)));
@@ -39,7 +38,7 @@ int64_t QuickSize(const char* p) {
   int run = __builtin_clz(~(digits << 16));
   if (run == 0 || run > 8) return -1;
   uint64_t w;
-  std::memcpy(&w, p + kLastColumn - 8, 8);
+  std::memcpy(&w, p + kSizeColumn - 8, 8);
   uint64_t keep = ~0ULL << ((8 - run) * 8);
   w = (w & keep) | (0x3030303030303030ULL & ~keep);
   return static_cast<int64_t>(EightDigits(w));
@@ -50,7 +49,7 @@ int64_t QuickSize(const char* p) {
 
 std::optional<int32_t> SizeField(std::string_view line) {
 #if defined(__SSE2__)
-  if (line.size() >= kLastColumn) {
+  if (line.size() >= kSizeColumn) {
     int64_t quick = QuickSize(line.data());
     if (quick >= 0) return static_cast<int32_t>(quick);
   }
@@ -58,8 +57,8 @@ std::optional<int32_t> SizeField(std::string_view line) {
   // Columns count from 1; index i holds column i + 1. The field ends in
   // column 23, or in column 22 when the line ends there.
   // Shorter than 22, the field is empty.
-  if (line.size() < kLastColumn - 1) return std::nullopt;
-  size_t i = std::min(line.size(), kLastColumn) - 1;
+  if (line.size() < kSizeColumn - 1) return std::nullopt;
+  size_t i = std::min(line.size(), kSizeColumn) - 1;
   if (!IsDigit(line[i])) return std::nullopt;
   // One pass right to left, adding each digit at its place; leading zeros
   // may run past any place value.

@@ -1,11 +1,16 @@
 // The size field of an index entry: the run of digits that ends in column 23.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace xov::index {
+
+// The 1-based column in which the size field ends; an entry line shorter than
+// that keeps its size on the next line.
+inline constexpr size_t kSizeColumn = 23;
 
 // The size that `line` holds in its size field, or nothing when the field is
 // malformed: the digits left of column 23 back to the first non-digit, then
