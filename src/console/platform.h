@@ -17,6 +17,12 @@ struct KeyStroke {
 // Scan code of the pseudo-key that reports a change of the terminal's size.
 // It is no key of the PC keyboard, so no binding can collide with it.
 inline constexpr uint8_t ResizeScan = 0xFF;
+// Esc pressed while the terminal is too small to show the program: whatever
+// window is open, the run ends.
+inline constexpr uint8_t QuitScan = 0xFE;
+// A bracketed paste: the pasted characters come as ordinary keys between
+// these two pseudo-keys, so a reader can take them as text or skip them.
+inline constexpr uint8_t PasteBeginScan = 0xFD, PasteEndScan = 0xFC;
 
 // Thrown out of a blocking platform call when the run must end: a terminating
 // signal arrived or the terminal went away. The program unwinds, restores the

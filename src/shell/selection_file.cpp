@@ -214,3 +214,13 @@ void CloseSelectionFile() {
 }
 
 }  // namespace xov::shell
+
+namespace xov::shell {
+
+// Filled in by the preparation once it reads the entry lines.
+const std::vector<std::string>& ListedAtStart() {
+  static const std::vector<std::string> none;
+  return none;
+}
+
+}  // namespace xov::shell

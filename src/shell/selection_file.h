@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tree/item.h"
 
@@ -20,6 +21,10 @@ extern std::string BaseDir;
 // the file's first group of lines already is that text. False when the file
 // cannot be used: missing rights, not a regular file, a failed write.
 bool PrepareSelectionFile(std::string_view server_line, const std::string& path = "FILES.GET");
+
+// The paths of the entry lines the file already held when it was prepared,
+// under every header naming this run's server, as written (BaseDir first).
+const std::vector<std::string>& ListedAtStart();
 
 // Appends the entry line of `f`. Empty on success, otherwise the system's
 // reason; a failed append leaves the file as it was and the next one tries

@@ -1,0 +1,24 @@
+// Looking entries up across the whole tree: a search of every entry, and the
+// lookup of a path that must not create anything.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "tree/item.h"
+
+namespace xov::tree {
+
+// Every entry below `root` (directories and files, `root` itself not) whose
+// description or name contains `s` (a-z either case), in the order the
+// index lists them.
+std::vector<ItemP> FindAll(const DirO& root, std::string_view s);
+
+// The directory a slash-separated path leads to from `from`, or null; unlike
+// FindDir it creates nothing. Empty segments are skipped.
+const DirO* LookupDir(const DirO& from, std::string_view path);
+
+// The first file of `dir` with exactly this name, or null.
+const FileO* FileNamed(const DirO& dir, std::string_view name);
+
+}  // namespace xov::tree
