@@ -18,9 +18,9 @@
 #include "index/input.h"
 #include "index/parser.h"
 #include "platform/terminal.h"
+#include "selection/selection_file.h"
 #include "shell/command_line.h"
 #include "shell/load_meter.h"
-#include "shell/selection_file.h"
 #include "tree/item.h"
 
 namespace xov::shell {
@@ -48,7 +48,7 @@ void ProgInit(const std::vector<std::string>& params) {
   auto read = ReadCommandLine(params);
   if (auto* end = std::get_if<EarlyEnd>(&read)) throw *end;
   const StartValues& start = std::get<StartValues>(read);
-  BaseDir = start.BaseDir;
+  selection::BaseDir = start.BaseDir;
 
   // OpenFiles: the base name, the index, then (with a terminal to browse on)
   // the selection file.
@@ -56,7 +56,7 @@ void ProgInit(const std::vector<std::string>& params) {
   if (!F00.Open(start.IndexName)) throw Usage(UsageCannotOpen);
   if (!platform::HaveTerminal())
     throw EarlyEnd{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
-  if (!PrepareSelectionFile(start.ServerLine))
+  if (!selection::PrepareSelectionFile(start.ServerLine))
     throw EarlyEnd{"Error: Could not open or create the file: FILES.GET\r\n", 1};
 
   try {
@@ -78,7 +78,7 @@ void ProgInit(const std::vector<std::string>& params) {
 }
 
 void ProgDone() {
-  CloseSelectionFile();
+  selection::CloseSelectionFile();
   console::TextColor(console::LightGray);
   console::TextBackground(console::Black);
   console::ClrScr();
@@ -94,7 +94,7 @@ int Run(const std::vector<std::string>& params) {
     // before a handler below prints anything.
     struct EndOfRun {
       ~EndOfRun() {
-        CloseSelectionFile();
+        selection::CloseSelectionFile();
         RestoreTerminal();
       }
     } end_of_run;
@@ -105,7 +105,7 @@ int Run(const std::vector<std::string>& params) {
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
-    browser::InstallPresenter(AppendSelection);
+    browser::InstallPresenter(selection::AppendSelection);
     browser::Status.Init();
     Root.Select();
     Root.Done();

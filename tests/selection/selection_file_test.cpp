@@ -1,6 +1,6 @@
 // FILES.GET: what the preparation makes of the file found, the entry lines,
 // appends that fail and those that race, and a file taken away mid-run.
-#include "shell/selection_file.h"
+#include "selection/selection_file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/selection_format.h"
+#include "selection/selection_format.h"
 #include "support/temp_dir.h"
 #include "tree/item.h"
 
-namespace xov::shell {
+namespace xov::selection {
 namespace {
 
 using test_support::ReadWhole;
@@ -358,4 +358,4 @@ TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
 }
 
 }  // namespace
-}  // namespace xov::shell
+}  // namespace xov::selection

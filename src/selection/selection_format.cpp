@@ -1,7 +1,7 @@
 // Entry lines of FILES.GET and the header scan of an existing file.
-#include "shell/selection_format.h"
+#include "selection/selection_format.h"
 
-namespace xov::shell {
+namespace xov::selection {
 
 namespace {
 
@@ -64,4 +64,4 @@ void HeaderScan::EndLine() {
   line_.clear();
 }
 
-}  // namespace xov::shell
+}  // namespace xov::selection

@@ -1,5 +1,5 @@
 // FILES.GET on disk: preparation, appends with one write each, closing.
-#include "shell/selection_file.h"
+#include "selection/selection_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <utility>
 
-#include "shell/selection_format.h"
+#include "selection/selection_format.h"
 
-namespace xov::shell {
+namespace xov::selection {
 
 std::string BaseDir;
 
@@ -213,9 +213,9 @@ void CloseSelectionFile() {
   Sf().Close();
 }
 
-}  // namespace xov::shell
+}  // namespace xov::selection
 
-namespace xov::shell {
+namespace xov::selection {
 
 // Filled in by the preparation once it reads the entry lines.
 const std::vector<std::string>& ListedAtStart() {
@@ -223,4 +223,4 @@ const std::vector<std::string>& ListedAtStart() {
   return none;
 }
 
-}  // namespace xov::shell
+}  // namespace xov::selection

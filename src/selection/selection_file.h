@@ -10,7 +10,7 @@
 
 #include "tree/item.h"
 
-namespace xov::shell {
+namespace xov::selection {
 
 // Directory on the server that the index's root stands for; prefixes every
 // path written.
@@ -35,4 +35,4 @@ std::string AppendSelection(const tree::FileO& f);
 // Safe to call on every way out, any number of times.
 void CloseSelectionFile();
 
-}  // namespace xov::shell
+}  // namespace xov::selection

@@ -8,7 +8,7 @@
 
 #include "tree/item.h"
 
-namespace xov::shell {
+namespace xov::selection {
 
 // The path on the server (`base_dir`, the directory's FName, "/", the name,
 // all whole), blanks up to column 39, ";", the description, CR LF.
@@ -42,4 +42,4 @@ inline constexpr char CtrlZ = 26;
 // Longest line the reader keeps.
 inline constexpr size_t LineMax = 255;
 
-}  // namespace xov::shell
+}  // namespace xov::selection
