@@ -4,35 +4,60 @@
 // file never mix parts of their lines.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "selection/unique_fd.h"
 #include "tree/item.h"
 
 namespace xov::selection {
 
-// Directory on the server that the index's root stands for; prefixes every
-// path written.
-extern std::string BaseDir;
+class SelectionFile {
+ public:
+  SelectionFile() = default;
+  SelectionFile(const SelectionFile&) = delete;
+  SelectionFile& operator=(const SelectionFile&) = delete;
 
-// Opens the file for appending (creating it when missing), cuts a Ctrl-Z
-// at its end, and writes `server_line` as a header unless the last header of
-// the file's first group of lines already is that text. False when the file
-// cannot be used: missing rights, not a regular file, a failed write.
-bool PrepareSelectionFile(std::string_view server_line, const std::string& path = "FILES.GET");
+  // Opens `path` for appending (creating it when missing), cuts a Ctrl-Z at
+  // its end, and writes `server_line` as a header unless the last header of
+  // the file's first group of lines already is that text. `base_dir` is the
+  // directory on the server that the index's root stands for; it prefixes
+  // every path written. Empty on success, otherwise the reason the file
+  // cannot be used: missing rights, not a regular file, a failed write.
+  std::string Prepare(std::string_view server_line, std::string base_dir,
+                      const std::string& path = "FILES.GET");
 
-// The paths of the entry lines the file already held when it was prepared,
-// under every header naming this run's server, as written (BaseDir first).
-const std::vector<std::string>& ListedAtStart();
+  const std::string& BaseDir() const { return base_dir_; }
 
-// Appends the entry line of `f`. Empty on success, otherwise the system's
-// reason; a failed append leaves the file as it was and the next one tries
-// afresh. A file removed or renamed away since the last append is created
-// again, header first.
-std::string AppendSelection(const tree::FileO& f);
+  // The paths of the entry lines the file already held when it was prepared,
+  // under every header naming this run's server, as written (BaseDir first).
+  const std::vector<std::string>& ListedAtStart() const { return listed_at_start_; }
 
-// Safe to call on every way out, any number of times.
-void CloseSelectionFile();
+  // Appends the entry line of `f`. Empty on success, otherwise the system's
+  // reason; a failed append leaves the file as it was and the next one tries
+  // afresh. A file removed or renamed away since the last append is created
+  // again, header first.
+  std::string Append(const tree::FileO& f);
+
+  // Safe to call on every way out, any number of times.
+  void Close();
+
+ private:
+  std::string Reopen();
+  std::string AppendLine(std::string_view line);
+  bool MovedAway() const;
+
+  UniqueFd fd_;
+  std::string path_;
+  std::string server_line_;
+  std::string base_dir_;
+  std::vector<std::string> listed_at_start_;
+  bool unended_ = false;  // the file's last line lacks its line end
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+};
 
 }  // namespace xov::selection

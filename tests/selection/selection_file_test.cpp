@@ -29,17 +29,10 @@ using test_support::WriteWhole;
 
 class SelectionFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A write past a file-size limit must fail, not end the test run.
-    std::signal(SIGXFSZ, SIG_IGN);
-    BaseDir.clear();
-  }
-  void TearDown() override {
-    CloseSelectionFile();
-    BaseDir.clear();
-  }
+  void TearDown() override { sf_.Close(); }
 
   TempDir dir_;
+  SelectionFile sf_;
   const std::string path_ = dir_.File("FILES.GET");
 };
 
@@ -91,8 +84,8 @@ TEST_F(SelectionFileTest, PreparationTable) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path_);
     if (c.before) WriteWhole(path_, *c.before);
-    ASSERT_TRUE(PrepareSelectionFile(c.server_line, path_));
-    CloseSelectionFile();
+    ASSERT_EQ(sf_.Prepare(c.server_line, "", path_), "");
+    sf_.Close();
     EXPECT_EQ(ReadWhole(path_), c.after);
   }
 }
@@ -101,9 +94,9 @@ TEST_F(SelectionFileTest, PreparationTable) {
 TEST_F(SelectionFileTest, EveryLineIsOnDiskAtOnce) {
   tree::RootO root;
   root.AddFile("a.zip", "first", 1);
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n");
-  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/a.zip" + std::string(33, ' ') + ";first\r\n");
 }
 
@@ -112,10 +105,10 @@ TEST_F(SelectionFileTest, PickAfterAnUnendedLineStartsItsOwnLine) {
   tree::RootO root;
   root.AddFile("a.zip", "first", 1);
   WriteWhole(path_, "h:\r\n/old;x");
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x") << "nothing written before a pick";
-  ASSERT_EQ(AppendSelection(*root.FileF()), "");
-  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
   const std::string entry = "/a.zip" + std::string(33, ' ') + ";first\r\n";
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x\r\n" + entry + entry);
 }
@@ -150,55 +143,58 @@ TEST_F(SelectionFileTest, EntryLines) {
       {"/pub/os2", util, "desc:colon", "has: a colon; and semi",
        "/pub/os2/util/desc:colon" + std::string(15, ' ') + ";has: a colon; and semi"},
   };
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
   std::string want = "h:\r\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.dir->AddFile(c.name, c.desc, 1);
-    BaseDir = c.base_dir;
-    ASSERT_EQ(AppendSelection(*c.dir->FileL()), "");
+    // The file ends under h: already, so only the base directory changes.
+    ASSERT_EQ(sf_.Prepare("h:", c.base_dir, path_), "");
+    ASSERT_EQ(sf_.Append(*c.dir->FileL()), "");
     want += c.want + "\r\n";
     EXPECT_EQ(ReadWhole(path_), want);
   }
   // The same pick twice gives the line twice.
   const auto& last = cases[std::size(cases) - 1];
-  ASSERT_EQ(AppendSelection(*last.dir->FileL()), "");
+  ASSERT_EQ(sf_.Append(*last.dir->FileL()), "");
   EXPECT_EQ(ReadWhole(path_), want + last.want + "\r\n");
 }
 
 TEST_F(SelectionFileTest, NotARegularFileFailsAtOnce) {
+  const std::string not_regular = "not a regular file";
   const struct {
     const char* what;
     void (*make)(const std::string& path);
+    std::string why;
   } fixtures[] = {
-      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); }},
-      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); },
+       std::strerror(EISDIR)},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, not_regular},
       {"character device",
-       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
-      {"null device",
-       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); }},
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }, not_regular},
+      {"null device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); },
+       not_regular},
   };
   for (const auto& f : fixtures) {
     SCOPED_TRACE(f.what);
     std::filesystem::remove_all(path_);
     f.make(path_);
-    EXPECT_FALSE(PrepareSelectionFile("h:", path_));
+    EXPECT_EQ(sf_.Prepare("h:", "", path_), f.why);
   }
   // Nothing was written into the directory either.
   std::filesystem::remove_all(path_);
   ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
-  EXPECT_FALSE(PrepareSelectionFile("h:", path_));
+  EXPECT_NE(sf_.Prepare("h:", "", path_), "");
   EXPECT_TRUE(std::filesystem::is_empty(path_));
-  EXPECT_FALSE(PrepareSelectionFile("h:", dir_.File("missing/FILES.GET")));
+  EXPECT_EQ(sf_.Prepare("h:", "", dir_.File("missing/FILES.GET")), std::strerror(ENOENT));
 }
 
 TEST_F(SelectionFileTest, AppendAfterCloseFailsAndWritesNothing) {
   tree::RootO root;
   root.AddFile("a.zip", "d", 1);
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
-  CloseSelectionFile();
-  CloseSelectionFile();
-  EXPECT_NE(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  sf_.Close();
+  sf_.Close();
+  EXPECT_NE(sf_.Append(*root.FileF()), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n");
 }
 
@@ -232,11 +228,12 @@ void Report(int out, const std::string& text) {
 // Under a file-size limit: first no room at all, then room for part of the
 // line, then the limit lifted. Reports each reason and whether the file
 // kept its content.
+// The preparation has SIGXFSZ ignored, so a write past the limit fails.
 void AppendUnderSizeLimit(int out, const std::string& path) {
-  std::signal(SIGXFSZ, SIG_IGN);
   tree::RootO root;
   root.AddFile("a.zip", "a description long enough", 1);
-  if (!PrepareSelectionFile("h:", path) || AppendSelection(*root.FileF()) != "") ::_exit(2);
+  SelectionFile sf;
+  if (sf.Prepare("h:", "", path) != "" || sf.Append(*root.FileF()) != "") ::_exit(2);
   const std::string before = *ReadWhole(path);
   rlimit original{};
   ::getrlimit(RLIMIT_FSIZE, &original);
@@ -244,12 +241,12 @@ void AppendUnderSizeLimit(int out, const std::string& path) {
     rlimit lim = original;
     lim.rlim_cur = before.size() + room;
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
-    Report(out, AppendSelection(*root.FileF()));
+    Report(out, sf.Append(*root.FileF()));
     Report(out, ReadWhole(path) == before ? "unchanged" : "changed");
   }
   ::setrlimit(RLIMIT_FSIZE, &original);
-  Report(out, "after: " + AppendSelection(*root.FileF()));
-  CloseSelectionFile();
+  Report(out, "after: " + sf.Append(*root.FileF()));
+  sf.Close();
 }
 
 TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
@@ -267,21 +264,22 @@ constexpr int RaceLines = 1000;
 void AppendRace(int ready, int start, const char* tag, const std::string& path) {
   tree::RootO root;
   for (int i = 0; i < RaceLines; ++i) root.AddFile(tag, std::to_string(i), 1);
-  if (!PrepareSelectionFile("h:", path)) ::_exit(2);
+  SelectionFile sf;
+  if (sf.Prepare("h:", "", path) != "") ::_exit(2);
   char c = 'r';
   if (::write(ready, &c, 1) != 1) ::_exit(4);
   while (::read(start, &c, 1) > 0) {
   }
   for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
-    if (AppendSelection(*f) != "") ::_exit(3);
+    if (sf.Append(*f) != "") ::_exit(3);
   }
-  CloseSelectionFile();
+  sf.Close();
   ::_exit(0);
 }
 
 TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
-  CloseSelectionFile();
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  sf_.Close();
   int ready[2], start[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(start), 0);
@@ -328,32 +326,32 @@ TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
   const tree::FileO& a = *root.FileF();
   const tree::FileO& b = *root.FileL();
 
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
-  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  ASSERT_EQ(sf_.Append(a), "");
   ASSERT_EQ(::unlink(path_.c_str()), 0);
-  ASSERT_EQ(AppendSelection(b), "");
+  ASSERT_EQ(sf_.Append(b), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + two);
 
   // Renamed away: the old file keeps its lines, the name gets a new file.
   const std::string old = dir_.File("FILES.OLD");
   ASSERT_EQ(::rename(path_.c_str(), old.c_str()), 0);
-  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(sf_.Append(a), "");
   EXPECT_EQ(ReadWhole(old), "h:\r\n" + two);
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + one);
 
   // Replaced by a file that already ends under the same header.
   WriteWhole(old, "h:\r\n/x;y\r\n");
   ASSERT_EQ(::rename(old.c_str(), path_.c_str()), 0);
-  ASSERT_EQ(AppendSelection(b), "");
+  ASSERT_EQ(sf_.Append(b), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/x;y\r\n" + two);
 
   // A directory in its place fails the append; once it is gone, the next
   // append works again.
   ASSERT_EQ(::unlink(path_.c_str()), 0);
   ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
-  EXPECT_NE(AppendSelection(a), "");
+  EXPECT_NE(sf_.Append(a), "");
   ASSERT_EQ(::rmdir(path_.c_str()), 0);
-  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(sf_.Append(a), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + one);
 }
 
