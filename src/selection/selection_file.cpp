@@ -83,9 +83,11 @@ std::string WriteLine(int fd, std::string_view line, bool& torn) {
   return {};
 }
 
-// The header the file's new lines would fall under.
-std::string ReadLastHeader(int fd, std::string& header) {
-  HeaderScan scan;
+// Reads the whole file: the header its new lines would fall under, and the
+// paths listed under `server_line`.
+std::string ScanFile(int fd, std::string_view server_line, std::string& header,
+                     std::vector<std::string>& listed) {
+  SelectionScan scan(server_line);
   char buf[65536];
   off_t pos = 0;
   while (!scan.Done()) {
@@ -97,6 +99,7 @@ std::string ReadLastHeader(int fd, std::string& header) {
   }
   scan.Finish();
   header = scan.LastHeader();
+  listed = scan.TakeListed();
   return {};
 }
 
@@ -137,6 +140,7 @@ std::string SelectionFile::Prepare(std::string_view server_line, std::string bas
   server_line_ = server_line;
   base_dir_ = std::move(base_dir);
   listed_at_start_.clear();
+  prepared_ = false;
   std::string why = Reopen();
   if (!why.empty()) Close();
   return why;
@@ -179,7 +183,9 @@ std::string SelectionFile::Reopen() {
   if (!S_ISREG(st.st_mode)) return NotRegular;
   if (::fcntl(fd.Get(), F_SETFL, O_APPEND) < 0) return Reason(errno);
   std::string last_header;
-  if (std::string why = ReadLastHeader(fd.Get(), last_header); !why.empty()) return why;
+  std::vector<std::string> listed;
+  if (std::string why = ScanFile(fd.Get(), server_line_, last_header, listed); !why.empty())
+    return why;
   if (std::string why = CutCtrlZ(fd.Get(), st.st_size); !why.empty()) return why;
   if (std::string why = LastLineUnended(fd.Get(), unended_); !why.empty()) return why;
   fd_ = std::move(fd);
@@ -191,6 +197,10 @@ std::string SelectionFile::Reopen() {
   }
   dev_ = st.st_dev;
   ino_ = st.st_ino;
+  // What the file held when this run began; a file made again later adds
+  // nothing to it.
+  if (!prepared_) listed_at_start_ = std::move(listed);
+  prepared_ = true;
   return {};
 }
 

@@ -55,7 +55,8 @@ class SelectionFile {
   std::string server_line_;
   std::string base_dir_;
   std::vector<std::string> listed_at_start_;
-  bool unended_ = false;  // the file's last line lacks its line end
+  bool unended_ = false;   // the file's last line lacks its line end
+  bool prepared_ = false;  // Reopen has succeeded since Prepare
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 };

@@ -22,7 +22,7 @@ std::string EntryLine(std::string_view base_dir, const tree::FileO& f) {
   return line;
 }
 
-void HeaderScan::Feed(std::string_view bytes) {
+void SelectionScan::Feed(std::string_view bytes) {
   for (const char c : bytes) {
     if (done_) return;
     if (after_cr_) {
@@ -34,32 +34,46 @@ void HeaderScan::Feed(std::string_view bytes) {
     } else if (c == '\r') {
       after_cr_ = true;
       EndLine();
-    } else if (line_.size() < LineMax) {
+    } else {
       line_ += c;
     }
   }
 }
 
-void HeaderScan::Finish() {
+void SelectionScan::Finish() {
   if (done_) return;
-  EndLine();
+  if (!line_.empty()) EndLine();
   done_ = true;
 }
 
-void HeaderScan::EndLine() {
-  if (line_.empty()) {
-    // An empty line hides whatever follows it.
-    done_ = true;
+std::string_view EntryPath(std::string_view line) {
+  const size_t semi = line.find(';', SemiColumn - 1);
+  if (semi == std::string_view::npos) return {};
+  std::string_view path = line.substr(0, semi);
+  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+  return path;
+}
+
+void SelectionScan::EndLine() {
+  // Headers are judged by the part of the line a reader keeps.
+  const std::string_view kept = std::string_view(line_).substr(0, LineMax);
+  if (kept.empty()) {
+    // An empty line hides the headers after it from the group new entries
+    // join; the groups themselves go on.
+    header_found_ = true;
     return;
   }
-  const size_t colon = line_.find(':');
-  const size_t semi = line_.find(';');
+  const size_t colon = kept.find(':');
+  const size_t semi = kept.find(';');
   // A ":" that comes before any ";" makes a header; an entry's description
   // may hold ":" but only after its ";".
   if (colon != std::string::npos && (semi == std::string::npos || colon < semi)) {
-    std::string_view text = std::string_view(line_).substr(0, semi);
+    std::string_view text = kept.substr(0, semi);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    last_header_ = std::string(text);
+    group_ = std::string(text);
+    if (!header_found_) last_header_ = group_;
+  } else if (group_ == server_line_) {
+    if (const std::string_view path = EntryPath(line_); !path.empty()) listed_.emplace_back(path);
   }
   line_.clear();
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tree/item.h"
 
@@ -17,25 +19,40 @@ std::string EntryLine(std::string_view base_dir, const tree::FileO& f);
 // Reads a file's bytes as they come, chunk by chunk, with the reading rules
 // of text files: a line ends at CR (an LF right after it belongs to the line
 // end, an LF alone is an ordinary character), Ctrl-Z ends the text, a line
-// keeps its first 255 characters. Remembers the header text of the last
-// header-like line; the scan ends after the first empty line.
-class HeaderScan {
+// is judged by its first 255 characters. Finds two things:
+// - the header text of the last header-like line before the first empty
+//   line: the group that new entries would join;
+// - the paths of the entry lines that stand under a header `server_line`,
+//   wherever in the file.
+class SelectionScan {
  public:
+  explicit SelectionScan(std::string_view server_line) : server_line_(server_line) {}
+
   void Feed(std::string_view bytes);
   // The end of the file: a last line without CR still counts.
   void Finish();
-  // No further bytes can change the result.
+  // No further bytes can change the results.
   bool Done() const { return done_; }
   const std::string& LastHeader() const { return last_header_; }
+  std::vector<std::string> TakeListed() { return std::move(listed_); }
 
  private:
   void EndLine();
 
+  std::string server_line_;
   std::string line_;
   std::string last_header_;
+  std::string group_;  // header text of the group the current line is in
+  std::vector<std::string> listed_;
   bool after_cr_ = false;
+  bool header_found_ = false;  // an empty line was met: last_header_ stays
   bool done_ = false;
 };
+
+// The path of an entry line as it was written: the text before the first
+// ";" in column 40 or later, trailing blanks removed; empty when `line` has
+// no such ";" or nothing before it.
+std::string_view EntryPath(std::string_view line);
 
 // Byte that ends the text of a file.
 inline constexpr char CtrlZ = 26;
