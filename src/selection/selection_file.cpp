@@ -17,9 +17,6 @@ namespace xov::selection {
 
 namespace {
 
-// Only this many bytes at the end are looked at for a Ctrl-Z to cut.
-constexpr off_t CtrlZTail = 128;
-
 constexpr const char* NotRegular = "not a regular file";
 
 std::string Reason(int err) {
@@ -90,7 +87,7 @@ std::string ScanFile(int fd, std::string_view server_line, std::string& header,
   SelectionScan scan(server_line);
   char buf[65536];
   off_t pos = 0;
-  while (!scan.Done()) {
+  for (;;) {
     size_t n = 0;
     if (std::string why = ReadAt(fd, buf, sizeof buf, pos, n); !why.empty()) return why;
     if (n == 0) break;
@@ -103,15 +100,31 @@ std::string ScanFile(int fd, std::string_view server_line, std::string& header,
   return {};
 }
 
-// A Ctrl-Z near the end would hide the lines written after it.
-std::string CutCtrlZ(int fd, off_t size) {
-  const off_t from = std::max<off_t>(0, size - CtrlZTail);
-  char tail[CtrlZTail];
-  size_t n = 0;
-  if (std::string why = ReadAt(fd, tail, static_cast<size_t>(size - from), from, n); !why.empty())
-    return why;
-  const char* z = std::find(tail, tail + n, CtrlZ);
-  return z != tail + n ? TruncateTo(fd, from + (z - tail)) : std::string();
+// A DOS editor ends a text file with Ctrl-Z after its last line end; new
+// lines must follow the text, not that marker. Only Ctrl-Z bytes at the very
+// end after a line end (or making up the whole file) are such a marker: one
+// anywhere else is a character of its line, and a line is never shortened.
+std::string CutEndMarker(int fd) {
+  off_t size = 0;
+  if (std::string why = FileSize(fd, size); !why.empty()) return why;
+  off_t run = size;    // where the Ctrl-Z bytes at the end begin
+  char before = '\n';  // the byte in front of them; the file's start counts as a line end
+  char buf[4096];
+  while (run > 0) {
+    const off_t from = std::max<off_t>(0, run - static_cast<off_t>(sizeof buf));
+    size_t n = 0;
+    if (std::string why = ReadAt(fd, buf, static_cast<size_t>(run - from), from, n); !why.empty())
+      return why;
+    if (n != static_cast<size_t>(run - from)) return {};  // shrunk meanwhile: nothing to cut
+    while (n > 0 && buf[n - 1] == CtrlZ) --n;
+    run = from + static_cast<off_t>(n);
+    if (n > 0) {
+      before = buf[n - 1];
+      break;
+    }
+  }
+  if (run == size || (before != '\r' && before != '\n')) return {};
+  return TruncateTo(fd, run);
 }
 
 // True when the file's last line lacks its line end (a file edited by
@@ -182,11 +195,11 @@ std::string SelectionFile::Reopen() {
   if (::fstat(fd.Get(), &st) < 0) return Reason(errno);
   if (!S_ISREG(st.st_mode)) return NotRegular;
   if (::fcntl(fd.Get(), F_SETFL, O_APPEND) < 0) return Reason(errno);
+  if (std::string why = CutEndMarker(fd.Get()); !why.empty()) return why;
   std::string last_header;
   std::vector<std::string> listed;
   if (std::string why = ScanFile(fd.Get(), server_line_, last_header, listed); !why.empty())
     return why;
-  if (std::string why = CutCtrlZ(fd.Get(), st.st_size); !why.empty()) return why;
   if (std::string why = LastLineUnended(fd.Get(), unended_); !why.empty()) return why;
   fd_ = std::move(fd);
   if (last_header != server_line_) {

@@ -21,9 +21,9 @@ class SelectionFile {
   SelectionFile(const SelectionFile&) = delete;
   SelectionFile& operator=(const SelectionFile&) = delete;
 
-  // Opens `path` for appending (creating it when missing), cuts a Ctrl-Z at
-  // its end, and writes `server_line` as a header unless the last header of
-  // the file's first group of lines already is that text. `base_dir` is the
+  // Opens `path` for appending (creating it when missing), cuts a DOS
+  // end-of-file marker after its last line end, and writes `server_line` as a header unless the
+  // last header of the file's first group of lines already is that text. `base_dir` is the
   // directory on the server that the index's root stands for; it prefixes
   // every path written. Empty on success, otherwise the reason the file
   // cannot be used: missing rights, not a regular file, a failed write.

@@ -24,14 +24,11 @@ std::string EntryLine(std::string_view base_dir, const tree::FileO& f) {
 
 void SelectionScan::Feed(std::string_view bytes) {
   for (const char c : bytes) {
-    if (done_) return;
     if (after_cr_) {
       after_cr_ = false;
       if (c == '\n') continue;
     }
-    if (c == CtrlZ) {
-      Finish();
-    } else if (c == '\r') {
+    if (c == '\r') {
       after_cr_ = true;
       EndLine();
     } else {
@@ -41,9 +38,7 @@ void SelectionScan::Feed(std::string_view bytes) {
 }
 
 void SelectionScan::Finish() {
-  if (done_) return;
   if (!line_.empty()) EndLine();
-  done_ = true;
 }
 
 std::string_view EntryPath(std::string_view line) {

@@ -18,8 +18,9 @@ std::string EntryLine(std::string_view base_dir, const tree::FileO& f);
 
 // Reads a file's bytes as they come, chunk by chunk, with the reading rules
 // of text files: a line ends at CR (an LF right after it belongs to the line
-// end, an LF alone is an ordinary character), Ctrl-Z ends the text, a line
-// is judged by its first 255 characters. Finds two things:
+// end, an LF alone is an ordinary character), a line is judged by its first
+// 255 characters. Byte 26 (Ctrl-Z) is an ordinary character here: the one
+// that marks a DOS file's end is cut before the scan. Finds two things:
 // - the header text of the last header-like line before the first empty
 //   line: the group that new entries would join;
 // - the paths of the entry lines that stand under a header `server_line`,
@@ -31,8 +32,6 @@ class SelectionScan {
   void Feed(std::string_view bytes);
   // The end of the file: a last line without CR still counts.
   void Finish();
-  // No further bytes can change the results.
-  bool Done() const { return done_; }
   const std::string& LastHeader() const { return last_header_; }
   std::vector<std::string> TakeListed() { return std::move(listed_); }
 
@@ -46,7 +45,6 @@ class SelectionScan {
   std::vector<std::string> listed_;
   bool after_cr_ = false;
   bool header_found_ = false;  // an empty line was met: last_header_ stays
-  bool done_ = false;
 };
 
 // The path of an entry line as it was written: the text before the first
@@ -54,7 +52,7 @@ class SelectionScan {
 // no such ";" or nothing before it.
 std::string_view EntryPath(std::string_view line);
 
-// Byte that ends the text of a file.
+// Byte a DOS editor puts after a text file's last line.
 inline constexpr char CtrlZ = 26;
 // Longest line the reader keeps.
 inline constexpr size_t LineMax = 255;

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "selection/selection_format.h"
+#include "support/selection_lines.h"
 #include "support/temp_dir.h"
 #include "tree/item.h"
 
 namespace xov::selection {
 namespace {
 
+using test_support::EntryLine;
 using test_support::ReadWhole;
 using test_support::TempDir;
 using test_support::WriteWhole;
@@ -70,7 +72,18 @@ const PrepCase PrepCases[] = {
     {"a line keeps 255 characters", Long300 + "\r\n", Long300.substr(0, 255), Long300 + "\r\n"},
     {"Ctrl-Z at the end is cut", "host:\r\n/a;b\r\n" + Z, "host:", "host:\r\n/a;b\r\n"},
     {"Ctrl-Z cut before the header", "old:\r\n" + Z, "host:", "old:\r\nhost:\r\n"},
-    {"Ctrl-Z hides what follows", "old:\r\n" + Z + "host:\r\n", "host:", "old:\r\nhost:\r\n"},
+    {"Ctrl-Z after the last line end, twice", "host:\r\n" + Z + Z, "host:", "host:\r\n"},
+    {"a file of Ctrl-Z alone", Z, "host:", "host:\r\n"},
+    {"Ctrl-Z after a last LF", "old:\n" + Z, "host:", "old:\nhost:\r\n"},
+    // Anywhere else a Ctrl-Z is a character of its line: nothing is cut,
+    // nothing after it hidden.
+    {"Ctrl-Z starting a line with text after it", "old:\r\n" + Z + "host:\r\n",
+     "host:", "old:\r\n" + Z + "host:\r\nhost:\r\n"},
+    {"Ctrl-Z inside a line hides no later header", "old:\r\n/a;b" + Z + "c\r\nhost:\r\n",
+     "host:", "old:\r\n/a;b" + Z + "c\r\nhost:\r\n"},
+    {"Ctrl-Z ending an unended last line", "old:\r\n/a;b" + Z,
+     "host:", "old:\r\n/a;b" + Z + "\r\nhost:\r\n"},
+    {"Ctrl-Z in a header", "ho" + Z + "st:\r\n", "ho" + Z + "st:", "ho" + Z + "st:\r\n"},
     {"Ctrl-Z further back stays", "host:\r\n" + Z + std::string(200, 'j'),
      "host:", "host:\r\n" + Z + std::string(200, 'j')},
     {"Ctrl-Z further back, header after all", "old:\r\n" + Z + std::string(200, 'j'),
@@ -88,6 +101,31 @@ TEST_F(SelectionFileTest, PreparationTable) {
     sf_.Close();
     EXPECT_EQ(ReadWhole(path_), c.after);
   }
+}
+
+// A pick holding byte 26 in its name or description, as an index may
+// give it, is kept whole by every later run, and so are the picks after it.
+TEST_F(SelectionFileTest, PicksHoldingCtrlZSurviveLaterRuns) {
+  tree::RootO root;
+  root.AddFile("bad.zip", "Text before" + Z + "after", 1);
+  root.AddFile("ba" + Z + "d.zip", "", 1);
+  root.AddFile("z.zip", Z, 1);
+  root.AddFile("good.zip", "after them", 1);
+  const std::string want = "h:\r\n" + EntryLine("/pub/bad.zip", "Text before" + Z + "after") +
+                           EntryLine("/pub/ba" + Z + "d.zip", "") + EntryLine("/pub/z.zip", Z) +
+                           EntryLine("/pub/good.zip", "after them");
+  ASSERT_EQ(sf_.Prepare("h:", "/pub", path_), "");
+  for (tree::FileP f = root.FileF(); f; f = f->NextFile()) ASSERT_EQ(sf_.Append(*f), "");
+  ASSERT_EQ(ReadWhole(path_), want) << "written as the index holds them";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(sf_.Prepare("h:", "/pub", path_), "");
+    sf_.Close();
+    EXPECT_EQ(ReadWhole(path_), want);
+  }
+  // Under another server too: only the new header follows.
+  ASSERT_EQ(sf_.Prepare("other:", "/pub", path_), "");
+  EXPECT_EQ(ReadWhole(path_), want + "other:\r\n");
 }
 
 // Lines go to the file when written, not when it is closed.
