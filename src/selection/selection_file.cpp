@@ -2,6 +2,7 @@
 #include "selection/selection_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,46 @@ std::string LastLineUnended(int fd, bool& unended) {
   return {};
 }
 
+// The open file is the one `path` leads to.
+bool NamedBy(int fd, const std::string& path) {
+  struct stat open_st {};
+  struct stat path_st {};
+  if (::fstat(fd, &open_st) < 0 || open_st.st_nlink == 0) return false;
+  if (::stat(path.c_str(), &path_st) < 0) return false;
+  return path_st.st_dev == open_st.st_dev && path_st.st_ino == open_st.st_ino;
+}
+
+// An advisory lock on the whole file, held while a program reads the last
+// header and writes one, and while it appends: so programs started at the
+// same moment write one header between them. Waits a while for another
+// holder, then goes on without it (a stuck holder must not freeze the
+// browser); a file system without locks goes on at once. Closing the file
+// would also let the lock go.
+class FileLock {
+ public:
+  explicit FileLock(int fd) {
+    for (int waited_ms = 0; waited_ms < MaxWaitMs;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return;
+      ::usleep(1000);
+      ++waited_ms;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  static constexpr int MaxWaitMs = 2000;
+  int fd_ = -1;
+};
+
 }  // namespace
 
 std::string SelectionFile::Prepare(std::string_view server_line, std::string base_dir,
@@ -161,9 +202,10 @@ std::string SelectionFile::Prepare(std::string_view server_line, std::string bas
 
 std::string SelectionFile::Append(const tree::FileO& f) {
   if (path_.empty()) return Reason(EBADF);
-  if (!fd_.Valid() || MovedAway()) {
+  if (!fd_.Valid() || !NamedBy(fd_.Get(), path_)) {
     if (std::string why = Reopen(); !why.empty()) return why;
   }
+  FileLock lock(fd_.Get());
   return AppendLine(EntryLine(base_dir_, f));
 }
 
@@ -188,42 +230,42 @@ void SelectionFile::Close() {
 // Opens path_ afresh and brings it to where entries can follow.
 std::string SelectionFile::Reopen() {
   fd_.Reset();
-  // O_NONBLOCK: a FIFO or device of that name must not stall the start.
-  UniqueFd fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd.Valid()) return Reason(errno);
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) < 0) return Reason(errno);
-  if (!S_ISREG(st.st_mode)) return NotRegular;
-  if (::fcntl(fd.Get(), F_SETFL, O_APPEND) < 0) return Reason(errno);
-  if (std::string why = CutEndMarker(fd.Get()); !why.empty()) return why;
+  // A program that had to wait for the lock may find the file removed or
+  // replaced meanwhile: it starts again on what the name now leads to.
+  for (int attempt = 1;; ++attempt) {
+    // O_NONBLOCK: a FIFO or device of that name must not stall the start.
+    UniqueFd fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd.Valid()) return Reason(errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) < 0) return Reason(errno);
+    if (!S_ISREG(st.st_mode)) return NotRegular;
+    if (::fcntl(fd.Get(), F_SETFL, O_APPEND) < 0) return Reason(errno);
+    FileLock lock(fd.Get());
+    if (attempt < MaxAttempts && !NamedBy(fd.Get(), path_)) continue;
+    fd_ = std::move(fd);
+    std::string why = ReadyForEntries();
+    if (!why.empty()) fd_.Reset();
+    return why;
+  }
+}
+
+// With fd_ open and locked: cuts an end-of-file mark, reads the file, and
+// writes the header when the last one names another server.
+std::string SelectionFile::ReadyForEntries() {
+  const int fd = fd_.Get();
+  if (std::string why = CutEndMarker(fd); !why.empty()) return why;
   std::string last_header;
   std::vector<std::string> listed;
-  if (std::string why = ScanFile(fd.Get(), server_line_, last_header, listed); !why.empty())
-    return why;
-  if (std::string why = LastLineUnended(fd.Get(), unended_); !why.empty()) return why;
-  fd_ = std::move(fd);
+  if (std::string why = ScanFile(fd, server_line_, last_header, listed); !why.empty()) return why;
+  if (std::string why = LastLineUnended(fd, unended_); !why.empty()) return why;
   if (last_header != server_line_) {
-    if (std::string why = AppendLine(server_line_ + "\r\n"); !why.empty()) {
-      fd_.Reset();
-      return why;
-    }
+    if (std::string why = AppendLine(server_line_ + "\r\n"); !why.empty()) return why;
   }
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
   // What the file held when this run began; a file made again later adds
   // nothing to it.
   if (!prepared_) listed_at_start_ = std::move(listed);
   prepared_ = true;
   return {};
-}
-
-// The open file is no longer the one the name leads to.
-bool SelectionFile::MovedAway() const {
-  struct stat open_st {};
-  struct stat path_st {};
-  if (::fstat(fd_.Get(), &open_st) < 0 || open_st.st_nlink == 0) return true;
-  if (::stat(path_.c_str(), &path_st) < 0) return true;
-  return path_st.st_dev != dev_ || path_st.st_ino != ino_;
 }
 
 }  // namespace xov::selection

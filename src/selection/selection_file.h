@@ -4,8 +4,6 @@
 // file never mix parts of their lines.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +44,12 @@ class SelectionFile {
   void Close();
 
  private:
+  // A file that the name leads to after several tries is taken as it is.
+  static constexpr int MaxAttempts = 5;
+
   std::string Reopen();
+  std::string ReadyForEntries();
   std::string AppendLine(std::string_view line);
-  bool MovedAway() const;
 
   UniqueFd fd_;
   std::string path_;
@@ -57,8 +58,6 @@ class SelectionFile {
   std::vector<std::string> listed_at_start_;
   bool unended_ = false;   // the file's last line lacks its line end
   bool prepared_ = false;  // Reopen has succeeded since Prepare
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
 };
 
 }  // namespace xov::selection

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -295,49 +296,65 @@ TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + entry + entry);
 }
 
-constexpr int RaceLines = 1000;
+// Runs `body(i)` for i from 0 to n - 1, each in a child process. Every
+// child calls the `start` it is given once set up, which returns only when
+// all of them have got there, so that what follows runs in all at once. The
+// child's exit code is what `body` returns; it must be 0. `meanwhile` runs
+// here once all are set, before they are let go.
+using Racer = std::function<int(int i, const std::function<void()>& start)>;
 
-// Says `ready` once set up, then waits for `start` to close, so that both
-// writers append at the same time.
-void AppendRace(int ready, int start, const char* tag, const std::string& path) {
-  tree::RootO root;
-  for (int i = 0; i < RaceLines; ++i) root.AddFile(tag, std::to_string(i), 1);
-  SelectionFile sf;
-  if (sf.Prepare("h:", "", path) != "") ::_exit(2);
-  char c = 'r';
-  if (::write(ready, &c, 1) != 1) ::_exit(4);
-  while (::read(start, &c, 1) > 0) {
-  }
-  for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
-    if (sf.Append(*f) != "") ::_exit(3);
-  }
-  sf.Close();
-  ::_exit(0);
-}
-
-TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
-  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
-  sf_.Close();
+void RunTogether(int n, const Racer& body, const std::function<void()>& meanwhile = {}) {
   int ready[2], start[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> kids;
-  for (const char* tag : {"left.zip", "right.zip"}) {
+  for (int i = 0; i < n; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(ready[0]);
       ::close(start[1]);
-      AppendRace(ready[1], start[0], tag, path_);
+      ::_exit(body(i, [&] {
+        char c = 'r';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+        while (::read(start[0], &c, 1) > 0) {
+        }
+      }));
     }
     kids.push_back(pid);
   }
-  char got[2];
-  EXPECT_EQ(::read(ready[0], got, 1) + ::read(ready[0], got + 1, 1), 2);
-  for (int fd : {ready[0], ready[1], start[0], start[1]}) ::close(fd);
+  ::close(ready[1]);
+  ::close(start[0]);
+  int arrived = 0;
+  char c;
+  while (arrived < n && ::read(ready[0], &c, 1) == 1) ++arrived;
+  EXPECT_EQ(arrived, n);
+  if (meanwhile) meanwhile();
+  ::close(start[1]);  // all at once
+  ::close(ready[0]);
   for (pid_t pid : kids) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+constexpr int RaceLines = 1000;
+
+TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  sf_.Close();
+  RunTogether(2, [&](int i, const std::function<void()>& start) {
+    const char* tag = i == 0 ? "left.zip" : "right.zip";
+    tree::RootO root;
+    for (int j = 0; j < RaceLines; ++j) root.AddFile(tag, std::to_string(j), 1);
+    SelectionFile sf;
+    if (sf.Prepare("h:", "", path_) != "") return 2;
+    start();
+    for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
+      if (sf.Append(*f) != "") return 3;
+    }
+    return 0;
+  });
 
   std::istringstream lines(*ReadWhole(path_));
   std::string line;
@@ -353,6 +370,53 @@ TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
   }
   EXPECT_EQ(next_left, RaceLines);
   EXPECT_EQ(next_right, RaceLines);
+}
+
+constexpr int Racers = 6;
+constexpr int Rounds = 40;
+
+// Programs started at the same instant: one header between them, whether
+// the file is missing or ends under another server.
+TEST_F(SelectionFileTest, PreparationsAtOnceWriteOneHeader) {
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+  } starts[] = {{"no file", std::nullopt}, {"another server's file", "old:\r\n/a;b\r\n"}};
+  for (const auto& f : starts) {
+    SCOPED_TRACE(f.what);
+    for (int round = 0; round < Rounds; ++round) {
+      std::filesystem::remove(path_);
+      if (f.before) WriteWhole(path_, *f.before);
+      RunTogether(Racers, [&](int, const std::function<void()>& start) {
+        SelectionFile sf;
+        start();
+        return sf.Prepare("h:", "", path_) == "" ? 0 : 2;
+      });
+      ASSERT_EQ(ReadWhole(path_), f.before.value_or("") + "h:\r\n") << "round " << round;
+    }
+  }
+}
+
+// Programs that each find the file gone at their next pick make it again
+// with one header between them.
+TEST_F(SelectionFileTest, PicksAtOnceIntoARemovedFileWriteOneHeader) {
+  for (int round = 0; round < Rounds; ++round) {
+    RunTogether(
+        Racers,
+        [&](int i, const std::function<void()>& start) {
+          tree::RootO root;
+          root.AddFile("f" + std::to_string(i) + ".zip", "", 1);
+          SelectionFile sf;
+          if (sf.Prepare("h:", "", path_) != "") return 2;
+          start();
+          return sf.Append(*root.FileF()) == "" ? 0 : 3;
+        },
+        [&] { std::filesystem::remove(path_); });
+    const std::string got = ReadWhole(path_).value_or("(no file)");
+    ASSERT_EQ(got.rfind("h:\r\n", 0), 0u) << got;
+    EXPECT_EQ(got.find("h:\r\n", 1), std::string::npos) << "round " << round << ": " << got;
+    EXPECT_EQ(got.size(), 4 + Racers * EntryLine("/f0.zip", "").size()) << got;
+  }
 }
 
 TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
