@@ -151,6 +151,37 @@ bool NamedBy(int fd, const std::string& path) {
   return path_st.st_dev == open_st.st_dev && path_st.st_ino == open_st.st_ino;
 }
 
+// Opens `path` for reading and appending, creating it when missing;
+// `created` tells whether this call made it.
+std::string OpenOrCreate(const std::string& path, UniqueFd& fd, bool& created) {
+  // O_NONBLOCK: a FIFO or device of that name must not stall the start.
+  constexpr int flags = O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+  created = false;
+  for (int tries = 0; tries < 3; ++tries) {
+    fd = UniqueFd(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    if (fd.Valid()) {
+      created = true;
+      return {};
+    }
+    if (errno != EEXIST) return Reason(errno);
+    fd = UniqueFd(::open(path.c_str(), flags));
+    if (fd.Valid()) return {};
+    if (errno != ENOENT) return Reason(errno);
+    // Removed between the two opens, or a symbolic link to nothing.
+  }
+  // A link to nothing: make what it points to, as a plain create would.
+  fd = UniqueFd(::open(path.c_str(), flags | O_CREAT, 0666));
+  return fd.Valid() ? std::string() : Reason(errno);
+}
+
+// A file this run made and could not even write its header into is taken
+// away rather than left empty; not when another program has written to it
+// meanwhile or put another file under the name.
+void RemoveIfStillEmpty(int fd, const std::string& path) {
+  off_t size = 0;
+  if (FileSize(fd, size).empty() && size == 0 && NamedBy(fd, path)) ::unlink(path.c_str());
+}
+
 // An advisory lock on the whole file, held while a program reads the last
 // header and writes one, and while it appends: so programs started at the
 // same moment write one header between them. Waits a while for another
@@ -233,9 +264,9 @@ std::string SelectionFile::Reopen() {
   // A program that had to wait for the lock may find the file removed or
   // replaced meanwhile: it starts again on what the name now leads to.
   for (int attempt = 1;; ++attempt) {
-    // O_NONBLOCK: a FIFO or device of that name must not stall the start.
-    UniqueFd fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!fd.Valid()) return Reason(errno);
+    UniqueFd fd;
+    bool created = false;
+    if (std::string why = OpenOrCreate(path_, fd, created); !why.empty()) return why;
     struct stat st {};
     if (::fstat(fd.Get(), &st) < 0) return Reason(errno);
     if (!S_ISREG(st.st_mode)) return NotRegular;
@@ -244,7 +275,10 @@ std::string SelectionFile::Reopen() {
     if (attempt < MaxAttempts && !NamedBy(fd.Get(), path_)) continue;
     fd_ = std::move(fd);
     std::string why = ReadyForEntries();
-    if (!why.empty()) fd_.Reset();
+    if (!why.empty()) {
+      if (created) RemoveIfStillEmpty(fd_.Get(), path_);
+      fd_.Reset();
+    }
     return why;
   }
 }

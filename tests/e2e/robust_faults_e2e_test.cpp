@@ -127,6 +127,17 @@ TEST_F(Faults, WritesPastAFileSizeLimitFailWholeAndLaterOnesSucceed) {
   EXPECT_EQ(Get(), after);
 }
 
+// No room to write even the header: the start fails, and the FILES.GET it
+// made is not left behind empty.
+TEST_F(Faults, AFilesGetThatCannotBeWrittenAtStartIsNotLeftBehind) {
+  PtySession s(XovOptions(Run("ulimit -f 0")));
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_NE(s.ScreenText().find("Error: Could not open or create the file: FILES.GET"),
+            std::string::npos)
+      << s.ScreenText();
+  EXPECT_EQ(FilesGet(), std::nullopt);
+}
+
 // A pick whose name or description holds byte 26 (Ctrl-Z), as an index may
 // give it: the runs after it keep that line and every pick after it whole.
 TEST_F(Faults, PicksHoldingCtrlZSurviveTheNextRuns) {

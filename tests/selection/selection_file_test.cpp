@@ -338,6 +338,32 @@ void RunTogether(int n, const Racer& body, const std::function<void()>& meanwhil
   }
 }
 
+// Starts under a file-size limit of nothing, for each file found: reports
+// the reason given and what became of the file.
+void PrepareWithNoRoom(int out, const std::string& path) {
+  rlimit original{};
+  ::getrlimit(RLIMIT_FSIZE, &original);
+  rlimit none = original;
+  none.rlim_cur = 0;
+  for (const char* before : {"(none)", "", "old:\r\n"}) {
+    std::filesystem::remove(path);
+    if (std::string(before) != "(none)") WriteWhole(path, before);
+    SelectionFile sf;
+    if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(4);
+    const std::string why = sf.Prepare("h:", "", path);
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    Report(out, why + " -> " + ReadWhole(path).value_or("(none)"));
+  }
+}
+
+// A file the start made and could not write its header into is taken away
+// again; one that was there before stays as it was.
+TEST_F(SelectionFileTest, AFileMadeAndNotWritableIsRemovedAgain) {
+  const std::string too_large = std::strerror(EFBIG);
+  EXPECT_EQ(InChild(PrepareWithNoRoom, path_),
+            too_large + " -> (none)\n" + too_large + " -> \n" + too_large + " -> old:\r\n\n");
+}
+
 constexpr int RaceLines = 1000;
 
 TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
