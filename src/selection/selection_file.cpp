@@ -24,8 +24,9 @@ std::string Reason(int err) {
   return std::strerror(err);
 }
 
-// The helpers below share one shape: they return "" on success or the
-// system's reason, and hand any result back through their last parameter.
+// The helpers below that can fail share one shape: they return "" on
+// success or the system's reason, and hand any result back through their
+// last parameter.
 
 std::string ReadAt(int fd, char* buf, size_t size, off_t pos, size_t& got) {
   for (;;) {

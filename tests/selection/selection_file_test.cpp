@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -85,9 +84,9 @@ const PrepCase PrepCases[] = {
     {"Ctrl-Z ending an unended last line", "old:\r\n/a;b" + Z,
      "host:", "old:\r\n/a;b" + Z + "\r\nhost:\r\n"},
     {"Ctrl-Z in a header", "ho" + Z + "st:\r\n", "ho" + Z + "st:", "ho" + Z + "st:\r\n"},
-    {"Ctrl-Z further back stays", "host:\r\n" + Z + std::string(200, 'j'),
+    {"Ctrl-Z with text after it stays", "host:\r\n" + Z + std::string(200, 'j'),
      "host:", "host:\r\n" + Z + std::string(200, 'j')},
-    {"Ctrl-Z further back, header after all", "old:\r\n" + Z + std::string(200, 'j'),
+    {"Ctrl-Z with text after it, header after all", "old:\r\n" + Z + std::string(200, 'j'),
      "host:", "old:\r\n" + Z + std::string(200, 'j') + "\r\nhost:\r\n"},
     {"unended last line is ended before the header", "old:\r\n/a;b",
      "host:", "old:\r\n/a;b\r\nhost:\r\n"},
