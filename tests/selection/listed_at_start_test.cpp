@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "selection/selection_file.h"
-#include "support/selection_lines.h"
-#include "support/temp_dir.h"
+#include "selection_fixture.h"
 #include "tree/item.h"
 
 namespace xov::selection {
 namespace {
-
-using test_support::EntryLine;
-using test_support::ReadWhole;
-using test_support::TempDir;
-using test_support::WriteWhole;
 
 using Paths = std::vector<std::string>;
 
@@ -88,14 +82,7 @@ const struct {
      {"/a", "/b"}},
 };
 
-class ListedAtStartTest : public ::testing::Test {
- protected:
-  void TearDown() override { sf_.Close(); }
-
-  TempDir dir_;
-  SelectionFile sf_;
-  const std::string path_ = dir_.File("FILES.GET");
-};
+using ListedAtStartTest = SelectionFixture;
 
 TEST_F(ListedAtStartTest, Table) {
   for (const auto& c : ListCases) {

@@ -1,6 +1,7 @@
 // FILES.GET: what the preparation makes of the file found, the entry lines,
 // appends that fail and those that race, and a file taken away mid-run.
 #include "selection/selection_file.h"
+#include "selection_fixture.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,26 +18,12 @@
 #include <vector>
 
 #include "selection/selection_format.h"
-#include "support/selection_lines.h"
-#include "support/temp_dir.h"
 #include "tree/item.h"
 
 namespace xov::selection {
 namespace {
 
-using test_support::EntryLine;
-using test_support::ReadWhole;
-using test_support::TempDir;
-using test_support::WriteWhole;
-
-class SelectionFileTest : public ::testing::Test {
- protected:
-  void TearDown() override { sf_.Close(); }
-
-  TempDir dir_;
-  SelectionFile sf_;
-  const std::string path_ = dir_.File("FILES.GET");
-};
+using SelectionFileTest = SelectionFixture;
 
 const std::string Z(1, CtrlZ);
 const std::string Long300 = "host:" + std::string(295, 'x');
