@@ -50,8 +50,8 @@ void ProgInit(const std::vector<std::string>& params) {
   const StartValues& start = std::get<StartValues>(read);
 
   // The index's base name and the index itself first, then, with a terminal
-  // to browse on, the selection file: a run that stops before the browser
-  // leaves FILES.GET untouched.
+  // to browse on, the selection file: a run that stops at the command line,
+  // at the index or for want of a terminal leaves FILES.GET untouched.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
   if (!F00.Open(start.IndexName)) throw Usage(UsageKind::CannotOpen);
   if (!platform::HaveTerminal())
