@@ -210,7 +210,7 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  static constexpr int MaxWaitMs = 2000;
+  static constexpr int MaxWaitMs = 1000;
   int fd_ = -1;
 };
 

@@ -2,6 +2,7 @@
 // lines count as entries of which group, read with the file's line rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "selection_fixture.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -407,6 +408,21 @@ TEST_F(SelectionFileTest, PreparationsAtOnceWriteOneHeader) {
       ASSERT_EQ(ReadWhole(path_), f.before.value_or("") + "h:\r\n") << "round " << round;
     }
   }
+}
+
+// A lock some other program never lets go of delays the start and a pick
+// for a while but stops neither.
+TEST_F(SelectionFileTest, ALockHeldForeverStopsNothing) {
+  WriteWhole(path_, "old:\r\n");
+  const int holder = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  tree::RootO root;
+  root.AddFile("a.zip", "d", 1);
+  EXPECT_EQ(sf_.Prepare("h:", "", path_), "");
+  EXPECT_EQ(sf_.Append(*root.FileF()), "");
+  EXPECT_EQ(ReadWhole(path_), "old:\r\nh:\r\n" + EntryLine("/a.zip", "d"));
+  ::close(holder);
 }
 
 // Programs that each find the file gone at their next pick make it again
