@@ -8,6 +8,11 @@ namespace {
 // Column of the ";" when the path is shorter than that.
 constexpr size_t SemiColumn = 40;
 
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 std::string EntryLine(std::string_view base_dir, const tree::FileO& f) {
@@ -44,9 +49,7 @@ void SelectionScan::Finish() {
 std::string_view EntryPath(std::string_view line) {
   const size_t semi = line.find(';', SemiColumn - 1);
   if (semi == std::string_view::npos) return {};
-  std::string_view path = line.substr(0, semi);
-  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-  return path;
+  return WithoutTrailingBlanks(line.substr(0, semi));
 }
 
 void SelectionScan::EndLine() {
@@ -55,7 +58,7 @@ void SelectionScan::EndLine() {
   if (kept.empty()) {
     // An empty line hides the headers after it from the group new entries
     // join; the groups themselves go on.
-    header_found_ = true;
+    past_empty_line_ = true;
     return;
   }
   const size_t colon = kept.find(':');
@@ -63,10 +66,8 @@ void SelectionScan::EndLine() {
   // A ":" that comes before any ";" makes a header; an entry's description
   // may hold ":" but only after its ";".
   if (colon != std::string::npos && (semi == std::string::npos || colon < semi)) {
-    std::string_view text = kept.substr(0, semi);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    group_ = std::string(text);
-    if (!header_found_) last_header_ = group_;
+    group_ = std::string(WithoutTrailingBlanks(kept.substr(0, semi)));
+    if (!past_empty_line_) last_header_ = group_;
   } else if (group_ == server_line_) {
     if (const std::string_view path = EntryPath(line_); !path.empty()) listed_.emplace_back(path);
   }

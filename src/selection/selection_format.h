@@ -1,5 +1,6 @@
-// The lines of FILES.GET: how an entry line is built, and how the header of
-// the group new entries would join is found when an existing file is read.
+// The lines of FILES.GET: how an entry line is built, and what an existing
+// file is read for: the header of the group new entries would join, and the
+// entries already listed for this run's server.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +45,7 @@ class SelectionScan {
   std::string group_;  // header text of the group the current line is in
   std::vector<std::string> listed_;
   bool after_cr_ = false;
-  bool header_found_ = false;  // an empty line was met: last_header_ stays
+  bool past_empty_line_ = false;  // last_header_ stays as it is
 };
 
 // The path of an entry line as it was written: the text before the first
@@ -54,7 +55,7 @@ std::string_view EntryPath(std::string_view line);
 
 // Byte a DOS editor puts after a text file's last line.
 inline constexpr char CtrlZ = 26;
-// Longest line the reader keeps.
+// How much of a line the reader judges.
 inline constexpr size_t LineMax = 255;
 
 }  // namespace xov::selection
