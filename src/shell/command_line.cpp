@@ -38,24 +38,24 @@ bool ParseHostDir(std::string_view s, StartValues& v) {
 
 }  // namespace
 
-EarlyEnd Usage(int kind) {
+EarlyEnd Usage(UsageKind kind) {
   std::string_view what;
   int exit_code = 2;
   switch (kind) {
-    case UsageHelp:
+    case UsageKind::Help:
       what =
           " Xov is used to browse the index files for some internet ftp sites such as\r\n"
           " ftp-os2.nmsu.edu";
       exit_code = 0;
       break;
-    case UsageBadHostDir:
+    case UsageKind::BadHostDir:
       what = " Invalid host or directory";
       break;
-    case UsageCannotOpen:
+    case UsageKind::CannotOpen:
       what = " Unable to open input file";
       exit_code = 1;
       break;
-    default:
+    case UsageKind::ParamCount:
       what = " Invalid number of parameters";
       break;
   }
@@ -82,12 +82,12 @@ EarlyEnd Usage(int kind) {
 }
 
 std::variant<StartValues, EarlyEnd> ReadCommandLine(const std::vector<std::string>& params) {
-  if (params.size() == 1 && IsHelpRequest(params[0])) return Usage(UsageHelp);
+  if (params.size() == 1 && IsHelpRequest(params[0])) return Usage(UsageKind::Help);
   StartValues v;
-  if (params.size() > 2) return Usage(UsageParamCount);
+  if (params.size() > 2) return Usage(UsageKind::ParamCount);
   for (const std::string& p : params) {
     if (!p.empty() && p[0] == '-') {
-      if (!ParseHostDir(std::string_view(p).substr(1), v)) return Usage(UsageBadHostDir);
+      if (!ParseHostDir(std::string_view(p).substr(1), v)) return Usage(UsageKind::BadHostDir);
     } else {
       v.IndexName = p;
     }

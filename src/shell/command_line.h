@@ -24,11 +24,13 @@ struct EarlyEnd {
   int exit_code;
 };
 
-// Usage kinds.
-inline constexpr int UsageHelp = 0;
-inline constexpr int UsageBadHostDir = 1;
-inline constexpr int UsageCannotOpen = 2;
-inline constexpr int UsageParamCount = 3;
+// Why the usage text is shown.
+enum class UsageKind {
+  Help,        // asked for
+  BadHostDir,  // a parameter after "-" is no host:directory pair
+  CannotOpen,  // the index file cannot be opened
+  ParamCount,  // more than two parameters
+};
 
 // `params` are the words the shell handed over, without the program name.
 // Help request, parameter count and each parameter in turn; the first fault
@@ -37,7 +39,7 @@ std::variant<StartValues, EarlyEnd> ReadCommandLine(const std::vector<std::strin
 
 // The usage text of `kind` with its exit code: 0 for help, 1 when the index
 // cannot be opened, 2 for a bad host:directory or parameter count.
-EarlyEnd Usage(int kind);
+EarlyEnd Usage(UsageKind kind);
 
 // The base name (after the last "/" or "\") must be an 8.3 name; otherwise
 // the seven-line message, exit code 2.

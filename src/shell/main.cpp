@@ -1,6 +1,5 @@
 // Program entry: the fixed run order from the command line to the exit code,
 // and the one place that turns every early end into its message and code.
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -18,9 +17,9 @@
 #include "index/input.h"
 #include "index/parser.h"
 #include "platform/terminal.h"
+#include "selection/selection_file.h"
 #include "shell/command_line.h"
 #include "shell/load_meter.h"
-#include "shell/selection_file.h"
 #include "tree/item.h"
 
 namespace xov::shell {
@@ -28,6 +27,7 @@ namespace {
 
 tree::RootO Root;
 index::InputO F00;
+selection::SelectionFile Sf;
 std::unique_ptr<platform::Terminal> Term;
 
 void Print(std::string_view text) {
@@ -48,15 +48,15 @@ void ProgInit(const std::vector<std::string>& params) {
   auto read = ReadCommandLine(params);
   if (auto* end = std::get_if<EarlyEnd>(&read)) throw *end;
   const StartValues& start = std::get<StartValues>(read);
-  BaseDir = start.BaseDir;
 
-  // OpenFiles: the base name, the index, then (with a terminal to browse on)
-  // the selection file.
+  // The index's base name and the index itself first, then, with a terminal
+  // to browse on, the selection file: a run that stops at the command line,
+  // at the index or for want of a terminal leaves FILES.GET untouched.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
-  if (!F00.Open(start.IndexName)) throw Usage(UsageCannotOpen);
+  if (!F00.Open(start.IndexName)) throw Usage(UsageKind::CannotOpen);
   if (!platform::HaveTerminal())
     throw EarlyEnd{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
-  if (!PrepareSelectionFile(start.ServerLine))
+  if (!Sf.Prepare(start.ServerLine, start.BaseDir).empty())
     throw EarlyEnd{"Error: Could not open or create the file: FILES.GET\r\n", 1};
 
   try {
@@ -78,7 +78,7 @@ void ProgInit(const std::vector<std::string>& params) {
 }
 
 void ProgDone() {
-  CloseSelectionFile();
+  Sf.Close();
   console::TextColor(console::LightGray);
   console::TextBackground(console::Black);
   console::ClrScr();
@@ -94,7 +94,7 @@ int Run(const std::vector<std::string>& params) {
     // before a handler below prints anything.
     struct EndOfRun {
       ~EndOfRun() {
-        CloseSelectionFile();
+        Sf.Close();
         RestoreTerminal();
       }
     } end_of_run;
@@ -105,7 +105,7 @@ int Run(const std::vector<std::string>& params) {
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
-    browser::InstallPresenter(AppendSelection);
+    browser::InstallPresenter([](const tree::FileO& f) { return Sf.Append(f); });
     browser::Status.Init();
     Root.Select();
     Root.Done();
@@ -126,7 +126,5 @@ int Run(const std::vector<std::string>& params) {
 }  // namespace xov::shell
 
 int main(int argc, char** argv) {
-  // A write past a file-size limit must fail as a write, not kill the run.
-  std::signal(SIGXFSZ, SIG_IGN);
   return xov::shell::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

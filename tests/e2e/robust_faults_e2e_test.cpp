@@ -127,6 +127,42 @@ TEST_F(Faults, WritesPastAFileSizeLimitFailWholeAndLaterOnesSucceed) {
   EXPECT_EQ(Get(), after);
 }
 
+// No room to write even the header: the start fails, and the FILES.GET it
+// made is not left behind empty.
+TEST_F(Faults, AFilesGetThatCannotBeWrittenAtStartIsNotLeftBehind) {
+  PtySession s(XovOptions(Run("ulimit -f 0")));
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_NE(s.ScreenText().find("Error: Could not open or create the file: FILES.GET"),
+            std::string::npos)
+      << s.ScreenText();
+  EXPECT_EQ(FilesGet(), std::nullopt);
+}
+
+// A pick whose name or description holds byte 26 (Ctrl-Z), as an index may
+// give it: the runs after it keep that line and every pick after it whole.
+TEST_F(Faults, PicksHoldingCtrlZSurviveTheNextRuns) {
+  const std::string z(1, '\x1a');
+  WriteWhole(dir_.File("00index.txt"), IndexFile("bad.zip", 200, "Text before" + z + "after") +
+                                           IndexFile("ba" + z + "d.zip", 100, "odd name") +
+                                           IndexFile("good.zip", 300, "after them"));
+  const std::string want =
+      std::string(kServer) + EntryLine("/pub/bad.zip", "Text before" + z + "after") +
+      EntryLine("/pub/ba" + z + "d.zip", "odd name") + EntryLine("/pub/good.zip", "after them");
+  {
+    PtySession s(XovOptions(Run()));
+    ASSERT_TRUE(WaitBrowsing(s));
+    s.Send("\r\r\r");
+    EXPECT_TRUE(s.WaitUntil([&] { return FilesGet() == want; })) << Get();
+    QuitNormally(s);
+  }
+  for (int run = 0; run < 2; ++run) {
+    PtySession s(XovOptions(Run()));
+    ASSERT_TRUE(WaitBrowsing(s));
+    QuitNormally(s);
+    EXPECT_EQ(Get(), want) << "after run " << run + 2;
+  }
+}
+
 // A small file system of its own, mounted for one test and taken away
 // again however the test ends.
 class SmallDisk {

@@ -4,17 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace xov::shell {
 namespace {
 
-constexpr int Accepted = -1;
+constexpr std::optional<UsageKind> Accepted = std::nullopt;
 
 struct ParamCase {
   std::vector<std::string> params;
-  int kind;  // usage kind of the early end, or Accepted
+  std::optional<UsageKind> kind;  // usage kind of the early end, or Accepted
   StartValues want = {};
 };
 
@@ -23,32 +24,32 @@ const std::string Long300 = std::string(296, 'n') + ".txt";
 const ParamCase ParamCases[] = {
     {{}, Accepted, {"00index.txt", "Unspecified FTP server:", ""}},
     // Help words, only alone.
-    {{"-?"}, UsageHelp},
-    {{"-h"}, UsageHelp},
-    {{"-H"}, UsageHelp},
-    {{"/?"}, UsageHelp},
-    {{"/h"}, UsageHelp},
-    {{"/H"}, UsageHelp},
-    {{"?"}, UsageHelp},
+    {{"-?"}, UsageKind::Help},
+    {{"-h"}, UsageKind::Help},
+    {{"-H"}, UsageKind::Help},
+    {{"/?"}, UsageKind::Help},
+    {{"/h"}, UsageKind::Help},
+    {{"/H"}, UsageKind::Help},
+    {{"?"}, UsageKind::Help},
     {{"/x"}, Accepted, {"/x", "Unspecified FTP server:", ""}},
     {{"??"}, Accepted, {"??", "Unspecified FTP server:", ""}},
-    {{"-x"}, UsageBadHostDir},
-    {{"-help"}, UsageBadHostDir},
-    {{"-?", "a.txt"}, UsageBadHostDir},
-    {{"a.txt", "-?"}, UsageBadHostDir},
+    {{"-x"}, UsageKind::BadHostDir},
+    {{"-help"}, UsageKind::BadHostDir},
+    {{"-?", "a.txt"}, UsageKind::BadHostDir},
+    {{"a.txt", "-?"}, UsageKind::BadHostDir},
     {{"?", "a.txt"}, Accepted, {"a.txt", "Unspecified FTP server:", ""}},
     // The count comes before any parameter is looked at.
-    {{"a", "b", "c"}, UsageParamCount},
-    {{"-?", "a", "b"}, UsageParamCount},
-    {{"-x", "-y", "-z"}, UsageParamCount},
+    {{"a", "b", "c"}, UsageKind::ParamCount},
+    {{"-?", "a", "b"}, UsageKind::ParamCount},
+    {{"-x", "-y", "-z"}, UsageKind::ParamCount},
     // Invalid pairs.
-    {{"-"}, UsageBadHostDir},
-    {{"-host"}, UsageBadHostDir},
-    {{"-host:"}, UsageBadHostDir},
-    {{"-:dir/x"}, UsageBadHostDir},
-    {{"-host:dir"}, UsageBadHostDir},
-    {{"-ho/st:dir/x"}, UsageBadHostDir},
-    {{"-host:/pub", "-x"}, UsageBadHostDir},
+    {{"-"}, UsageKind::BadHostDir},
+    {{"-host"}, UsageKind::BadHostDir},
+    {{"-host:"}, UsageKind::BadHostDir},
+    {{"-:dir/x"}, UsageKind::BadHostDir},
+    {{"-host:dir"}, UsageKind::BadHostDir},
+    {{"-ho/st:dir/x"}, UsageKind::BadHostDir},
+    {{"-host:/pub", "-x"}, UsageKind::BadHostDir},
     // Valid pairs: only the first ":" and "/" are special.
     {{"-h:/x"}, Accepted, {"00index.txt", "h:", "/x"}},
     {{"-host:/pub/os2"}, Accepted, {"00index.txt", "host:", "/pub/os2"}},
@@ -82,7 +83,7 @@ TEST(ReadCommandLine, ParameterTable) {
       EXPECT_EQ(v.BaseDir, c.want.BaseDir);
     } else {
       ASSERT_TRUE(std::holds_alternative<EarlyEnd>(got));
-      const EarlyEnd want = Usage(c.kind);
+      const EarlyEnd want = Usage(*c.kind);
       EXPECT_EQ(std::get<EarlyEnd>(got).text, want.text);
       EXPECT_EQ(std::get<EarlyEnd>(got).exit_code, want.exit_code);
     }
@@ -111,7 +112,7 @@ const char HelpText[] =
     " files.get in the current directory.\r\n";
 
 TEST(Usage, HelpTextAndExitCode) {
-  const EarlyEnd help = Usage(UsageHelp);
+  const EarlyEnd help = Usage(UsageKind::Help);
   EXPECT_EQ(help.text, HelpText);
   EXPECT_EQ(help.exit_code, 0);
 }
@@ -122,16 +123,16 @@ TEST(Usage, ErrorKindsDifferOnlyInTheirSecondLine) {
   const size_t second = help.find("\r\n") + 2;
   const size_t after_example = help.find("\r\n", help.find("\r\n", second) + 2) + 2;
   const struct {
-    int kind;
+    UsageKind kind;
     const char* line;
     int exit_code;
   } kinds[] = {
-      {UsageBadHostDir, " Invalid host or directory", 2},
-      {UsageCannotOpen, " Unable to open input file", 1},
-      {UsageParamCount, " Invalid number of parameters", 2},
+      {UsageKind::BadHostDir, " Invalid host or directory", 2},
+      {UsageKind::CannotOpen, " Unable to open input file", 1},
+      {UsageKind::ParamCount, " Invalid number of parameters", 2},
   };
   for (const auto& k : kinds) {
-    SCOPED_TRACE(k.kind);
+    SCOPED_TRACE(static_cast<int>(k.kind));
     const EarlyEnd e = Usage(k.kind);
     EXPECT_EQ(e.text, help.substr(0, second) + k.line + "\r\n" + help.substr(after_example));
     EXPECT_EQ(e.exit_code, k.exit_code);
@@ -139,8 +140,9 @@ TEST(Usage, ErrorKindsDifferOnlyInTheirSecondLine) {
 }
 
 TEST(Usage, EveryLineEndsWithCrLf) {
-  for (int kind : {UsageHelp, UsageBadHostDir, UsageCannotOpen, UsageParamCount}) {
-    SCOPED_TRACE(kind);
+  for (UsageKind kind :
+       {UsageKind::Help, UsageKind::BadHostDir, UsageKind::CannotOpen, UsageKind::ParamCount}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     const std::string text = Usage(kind).text;
     size_t lines = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -152,7 +154,7 @@ TEST(Usage, EveryLineEndsWithCrLf) {
       }
     }
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    EXPECT_EQ(lines, kind == UsageHelp ? 18u : 17u);
+    EXPECT_EQ(lines, kind == UsageKind::Help ? 18u : 17u);
   }
 }
 

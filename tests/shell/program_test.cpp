@@ -136,13 +136,13 @@ TEST(Program, EarlyEndsPrintTheirTextAndCodeAndLeaveTheSelectionFile) {
     std::string out;
     int exit_code;
   } cases[] = {
-      {{"-?"}, Usage(UsageHelp).text, 0},
-      {{"/h"}, Usage(UsageHelp).text, 0},
-      {{"-x"}, Usage(UsageBadHostDir).text, 2},
-      {{"missing.txt"}, Usage(UsageCannotOpen).text, 1},
-      {{}, Usage(UsageCannotOpen).text, 1},     // no 00index.txt here
-      {{"/"}, Usage(UsageCannotOpen).text, 1},  // an empty base name: a directory
-      {{"a.txt", "b.txt", "c.txt"}, Usage(UsageParamCount).text, 2},
+      {{"-?"}, Usage(UsageKind::Help).text, 0},
+      {{"/h"}, Usage(UsageKind::Help).text, 0},
+      {{"-x"}, Usage(UsageKind::BadHostDir).text, 2},
+      {{"missing.txt"}, Usage(UsageKind::CannotOpen).text, 1},
+      {{}, Usage(UsageKind::CannotOpen).text, 1},     // no 00index.txt here
+      {{"/"}, Usage(UsageKind::CannotOpen).text, 1},  // an empty base name: a directory
+      {{"a.txt", "b.txt", "c.txt"}, Usage(UsageKind::ParamCount).text, 2},
       {{"verylongname.txt"}, base_name_message, 2},
       {{"c:00index.txt", "-h:/pub"}, base_name_message, 2},
   };

@@ -1,47 +1,30 @@
 // FILES.GET: what the preparation makes of the file found, the entry lines,
 // appends that fail and those that race, and a file taken away mid-run.
-#include "shell/selection_file.h"
+#include "selection/selection_file.h"
+#include "selection_fixture.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "shell/selection_format.h"
-#include "support/temp_dir.h"
+#include "selection/selection_format.h"
 #include "tree/item.h"
 
-namespace xov::shell {
+namespace xov::selection {
 namespace {
 
-using test_support::ReadWhole;
-using test_support::TempDir;
-using test_support::WriteWhole;
-
-class SelectionFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // A write past a file-size limit must fail, not end the test run.
-    std::signal(SIGXFSZ, SIG_IGN);
-    BaseDir.clear();
-  }
-  void TearDown() override {
-    CloseSelectionFile();
-    BaseDir.clear();
-  }
-
-  TempDir dir_;
-  const std::string path_ = dir_.File("FILES.GET");
-};
+using SelectionFileTest = SelectionFixture;
 
 const std::string Z(1, CtrlZ);
 const std::string Long300 = "host:" + std::string(295, 'x');
@@ -77,10 +60,21 @@ const PrepCase PrepCases[] = {
     {"a line keeps 255 characters", Long300 + "\r\n", Long300.substr(0, 255), Long300 + "\r\n"},
     {"Ctrl-Z at the end is cut", "host:\r\n/a;b\r\n" + Z, "host:", "host:\r\n/a;b\r\n"},
     {"Ctrl-Z cut before the header", "old:\r\n" + Z, "host:", "old:\r\nhost:\r\n"},
-    {"Ctrl-Z hides what follows", "old:\r\n" + Z + "host:\r\n", "host:", "old:\r\nhost:\r\n"},
-    {"Ctrl-Z further back stays", "host:\r\n" + Z + std::string(200, 'j'),
+    {"Ctrl-Z after the last line end, twice", "host:\r\n" + Z + Z, "host:", "host:\r\n"},
+    {"a file of Ctrl-Z alone", Z, "host:", "host:\r\n"},
+    {"Ctrl-Z after a last LF", "old:\n" + Z, "host:", "old:\nhost:\r\n"},
+    // Anywhere else a Ctrl-Z is a character of its line: nothing is cut,
+    // nothing after it hidden.
+    {"Ctrl-Z starting a line with text after it", "old:\r\n" + Z + "host:\r\n",
+     "host:", "old:\r\n" + Z + "host:\r\nhost:\r\n"},
+    {"Ctrl-Z inside a line hides no later header", "old:\r\n/a;b" + Z + "c\r\nhost:\r\n",
+     "host:", "old:\r\n/a;b" + Z + "c\r\nhost:\r\n"},
+    {"Ctrl-Z ending an unended last line", "old:\r\n/a;b" + Z,
+     "host:", "old:\r\n/a;b" + Z + "\r\nhost:\r\n"},
+    {"Ctrl-Z in a header", "ho" + Z + "st:\r\n", "ho" + Z + "st:", "ho" + Z + "st:\r\n"},
+    {"Ctrl-Z with text after it stays", "host:\r\n" + Z + std::string(200, 'j'),
      "host:", "host:\r\n" + Z + std::string(200, 'j')},
-    {"Ctrl-Z further back, header after all", "old:\r\n" + Z + std::string(200, 'j'),
+    {"Ctrl-Z with text after it, header after all", "old:\r\n" + Z + std::string(200, 'j'),
      "host:", "old:\r\n" + Z + std::string(200, 'j') + "\r\nhost:\r\n"},
     {"unended last line is ended before the header", "old:\r\n/a;b",
      "host:", "old:\r\n/a;b\r\nhost:\r\n"},
@@ -91,19 +85,44 @@ TEST_F(SelectionFileTest, PreparationTable) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path_);
     if (c.before) WriteWhole(path_, *c.before);
-    ASSERT_TRUE(PrepareSelectionFile(c.server_line, path_));
-    CloseSelectionFile();
+    ASSERT_EQ(sf_.Prepare(c.server_line, "", path_), "");
+    sf_.Close();
     EXPECT_EQ(ReadWhole(path_), c.after);
   }
+}
+
+// A pick holding byte 26 in its name or description, as an index may
+// give it, is kept whole by every later run, and so are the picks after it.
+TEST_F(SelectionFileTest, PicksHoldingCtrlZSurviveLaterRuns) {
+  tree::RootO root;
+  root.AddFile("bad.zip", "Text before" + Z + "after", 1);
+  root.AddFile("ba" + Z + "d.zip", "", 1);
+  root.AddFile("z.zip", Z, 1);
+  root.AddFile("good.zip", "after them", 1);
+  const std::string want = "h:\r\n" + EntryLine("/pub/bad.zip", "Text before" + Z + "after") +
+                           EntryLine("/pub/ba" + Z + "d.zip", "") + EntryLine("/pub/z.zip", Z) +
+                           EntryLine("/pub/good.zip", "after them");
+  ASSERT_EQ(sf_.Prepare("h:", "/pub", path_), "");
+  for (tree::FileP f = root.FileF(); f; f = f->NextFile()) ASSERT_EQ(sf_.Append(*f), "");
+  ASSERT_EQ(ReadWhole(path_), want) << "written as the index holds them";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(sf_.Prepare("h:", "/pub", path_), "");
+    sf_.Close();
+    EXPECT_EQ(ReadWhole(path_), want);
+  }
+  // Under another server too: only the new header follows.
+  ASSERT_EQ(sf_.Prepare("other:", "/pub", path_), "");
+  EXPECT_EQ(ReadWhole(path_), want + "other:\r\n");
 }
 
 // Lines go to the file when written, not when it is closed.
 TEST_F(SelectionFileTest, EveryLineIsOnDiskAtOnce) {
   tree::RootO root;
   root.AddFile("a.zip", "first", 1);
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n");
-  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/a.zip" + std::string(33, ' ') + ";first\r\n");
 }
 
@@ -112,10 +131,10 @@ TEST_F(SelectionFileTest, PickAfterAnUnendedLineStartsItsOwnLine) {
   tree::RootO root;
   root.AddFile("a.zip", "first", 1);
   WriteWhole(path_, "h:\r\n/old;x");
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x") << "nothing written before a pick";
-  ASSERT_EQ(AppendSelection(*root.FileF()), "");
-  ASSERT_EQ(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
   const std::string entry = "/a.zip" + std::string(33, ' ') + ";first\r\n";
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x\r\n" + entry + entry);
 }
@@ -150,55 +169,58 @@ TEST_F(SelectionFileTest, EntryLines) {
       {"/pub/os2", util, "desc:colon", "has: a colon; and semi",
        "/pub/os2/util/desc:colon" + std::string(15, ' ') + ";has: a colon; and semi"},
   };
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
   std::string want = "h:\r\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.dir->AddFile(c.name, c.desc, 1);
-    BaseDir = c.base_dir;
-    ASSERT_EQ(AppendSelection(*c.dir->FileL()), "");
+    // The file ends under h: already, so only the base directory changes.
+    ASSERT_EQ(sf_.Prepare("h:", c.base_dir, path_), "");
+    ASSERT_EQ(sf_.Append(*c.dir->FileL()), "");
     want += c.want + "\r\n";
     EXPECT_EQ(ReadWhole(path_), want);
   }
   // The same pick twice gives the line twice.
   const auto& last = cases[std::size(cases) - 1];
-  ASSERT_EQ(AppendSelection(*last.dir->FileL()), "");
+  ASSERT_EQ(sf_.Append(*last.dir->FileL()), "");
   EXPECT_EQ(ReadWhole(path_), want + last.want + "\r\n");
 }
 
 TEST_F(SelectionFileTest, NotARegularFileFailsAtOnce) {
+  const std::string not_regular = "not a regular file";
   const struct {
     const char* what;
     void (*make)(const std::string& path);
+    std::string why;
   } fixtures[] = {
-      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); }},
-      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); },
+       std::strerror(EISDIR)},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, not_regular},
       {"character device",
-       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
-      {"null device",
-       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); }},
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }, not_regular},
+      {"null device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); },
+       not_regular},
   };
   for (const auto& f : fixtures) {
     SCOPED_TRACE(f.what);
     std::filesystem::remove_all(path_);
     f.make(path_);
-    EXPECT_FALSE(PrepareSelectionFile("h:", path_));
+    EXPECT_EQ(sf_.Prepare("h:", "", path_), f.why);
   }
   // Nothing was written into the directory either.
   std::filesystem::remove_all(path_);
   ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
-  EXPECT_FALSE(PrepareSelectionFile("h:", path_));
+  EXPECT_NE(sf_.Prepare("h:", "", path_), "");
   EXPECT_TRUE(std::filesystem::is_empty(path_));
-  EXPECT_FALSE(PrepareSelectionFile("h:", dir_.File("missing/FILES.GET")));
+  EXPECT_EQ(sf_.Prepare("h:", "", dir_.File("missing/FILES.GET")), std::strerror(ENOENT));
 }
 
 TEST_F(SelectionFileTest, AppendAfterCloseFailsAndWritesNothing) {
   tree::RootO root;
   root.AddFile("a.zip", "d", 1);
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
-  CloseSelectionFile();
-  CloseSelectionFile();
-  EXPECT_NE(AppendSelection(*root.FileF()), "");
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  sf_.Close();
+  sf_.Close();
+  EXPECT_NE(sf_.Append(*root.FileF()), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n");
 }
 
@@ -232,11 +254,12 @@ void Report(int out, const std::string& text) {
 // Under a file-size limit: first no room at all, then room for part of the
 // line, then the limit lifted. Reports each reason and whether the file
 // kept its content.
+// The preparation has SIGXFSZ ignored, so a write past the limit fails.
 void AppendUnderSizeLimit(int out, const std::string& path) {
-  std::signal(SIGXFSZ, SIG_IGN);
   tree::RootO root;
   root.AddFile("a.zip", "a description long enough", 1);
-  if (!PrepareSelectionFile("h:", path) || AppendSelection(*root.FileF()) != "") ::_exit(2);
+  SelectionFile sf;
+  if (sf.Prepare("h:", "", path) != "" || sf.Append(*root.FileF()) != "") ::_exit(2);
   const std::string before = *ReadWhole(path);
   rlimit original{};
   ::getrlimit(RLIMIT_FSIZE, &original);
@@ -244,12 +267,12 @@ void AppendUnderSizeLimit(int out, const std::string& path) {
     rlimit lim = original;
     lim.rlim_cur = before.size() + room;
     if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(4);
-    Report(out, AppendSelection(*root.FileF()));
+    Report(out, sf.Append(*root.FileF()));
     Report(out, ReadWhole(path) == before ? "unchanged" : "changed");
   }
   ::setrlimit(RLIMIT_FSIZE, &original);
-  Report(out, "after: " + AppendSelection(*root.FileF()));
-  CloseSelectionFile();
+  Report(out, "after: " + sf.Append(*root.FileF()));
+  sf.Close();
 }
 
 TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
@@ -260,48 +283,91 @@ TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + entry + entry);
 }
 
-constexpr int RaceLines = 1000;
+// Runs `body(i)` for i from 0 to n - 1, each in a child process. Every
+// child calls the `start` it is given once set up, which returns only when
+// all of them have got there, so that what follows runs in all at once. The
+// child's exit code is what `body` returns; it must be 0. `meanwhile` runs
+// here once all are set, before they are let go.
+using Racer = std::function<int(int i, const std::function<void()>& start)>;
 
-// Says `ready` once set up, then waits for `start` to close, so that both
-// writers append at the same time.
-void AppendRace(int ready, int start, const char* tag, const std::string& path) {
-  tree::RootO root;
-  for (int i = 0; i < RaceLines; ++i) root.AddFile(tag, std::to_string(i), 1);
-  if (!PrepareSelectionFile("h:", path)) ::_exit(2);
-  char c = 'r';
-  if (::write(ready, &c, 1) != 1) ::_exit(4);
-  while (::read(start, &c, 1) > 0) {
-  }
-  for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
-    if (AppendSelection(*f) != "") ::_exit(3);
-  }
-  CloseSelectionFile();
-  ::_exit(0);
-}
-
-TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
-  CloseSelectionFile();
+void RunTogether(int n, const Racer& body, const std::function<void()>& meanwhile = {}) {
   int ready[2], start[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> kids;
-  for (const char* tag : {"left.zip", "right.zip"}) {
+  for (int i = 0; i < n; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(ready[0]);
       ::close(start[1]);
-      AppendRace(ready[1], start[0], tag, path_);
+      ::_exit(body(i, [&] {
+        char c = 'r';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+        while (::read(start[0], &c, 1) > 0) {
+        }
+      }));
     }
     kids.push_back(pid);
   }
-  char got[2];
-  EXPECT_EQ(::read(ready[0], got, 1) + ::read(ready[0], got + 1, 1), 2);
-  for (int fd : {ready[0], ready[1], start[0], start[1]}) ::close(fd);
+  ::close(ready[1]);
+  ::close(start[0]);
+  int arrived = 0;
+  char c;
+  while (arrived < n && ::read(ready[0], &c, 1) == 1) ++arrived;
+  EXPECT_EQ(arrived, n);
+  if (meanwhile) meanwhile();
+  ::close(start[1]);  // all at once
+  ::close(ready[0]);
   for (pid_t pid : kids) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+// Starts under a file-size limit of nothing, for each file found: reports
+// the reason given and what became of the file.
+void PrepareWithNoRoom(int out, const std::string& path) {
+  rlimit original{};
+  ::getrlimit(RLIMIT_FSIZE, &original);
+  rlimit none = original;
+  none.rlim_cur = 0;
+  for (const char* before : {"(none)", "", "old:\r\n"}) {
+    std::filesystem::remove(path);
+    if (std::string(before) != "(none)") WriteWhole(path, before);
+    SelectionFile sf;
+    if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(4);
+    const std::string why = sf.Prepare("h:", "", path);
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    Report(out, why + " -> " + ReadWhole(path).value_or("(none)"));
+  }
+}
+
+// A file the start made and could not write its header into is taken away
+// again; one that was there before stays as it was.
+TEST_F(SelectionFileTest, AFileMadeAndNotWritableIsRemovedAgain) {
+  const std::string too_large = std::strerror(EFBIG);
+  EXPECT_EQ(InChild(PrepareWithNoRoom, path_),
+            too_large + " -> (none)\n" + too_large + " -> \n" + too_large + " -> old:\r\n\n");
+}
+
+constexpr int RaceLines = 1000;
+
+TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  sf_.Close();
+  RunTogether(2, [&](int i, const std::function<void()>& start) {
+    const char* tag = i == 0 ? "left.zip" : "right.zip";
+    tree::RootO root;
+    for (int j = 0; j < RaceLines; ++j) root.AddFile(tag, std::to_string(j), 1);
+    SelectionFile sf;
+    if (sf.Prepare("h:", "", path_) != "") return 2;
+    start();
+    for (tree::FileP f = root.FileF(); f; f = f->NextFile()) {
+      if (sf.Append(*f) != "") return 3;
+    }
+    return 0;
+  });
 
   std::istringstream lines(*ReadWhole(path_));
   std::string line;
@@ -319,6 +385,68 @@ TEST_F(SelectionFileTest, TwoWritersAtOnceGiveWholeLines) {
   EXPECT_EQ(next_right, RaceLines);
 }
 
+constexpr int Racers = 6;
+constexpr int Rounds = 40;
+
+// Programs started at the same instant: one header between them, whether
+// the file is missing or ends under another server.
+TEST_F(SelectionFileTest, PreparationsAtOnceWriteOneHeader) {
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+  } starts[] = {{"no file", std::nullopt}, {"another server's file", "old:\r\n/a;b\r\n"}};
+  for (const auto& f : starts) {
+    SCOPED_TRACE(f.what);
+    for (int round = 0; round < Rounds; ++round) {
+      std::filesystem::remove(path_);
+      if (f.before) WriteWhole(path_, *f.before);
+      RunTogether(Racers, [&](int, const std::function<void()>& start) {
+        SelectionFile sf;
+        start();
+        return sf.Prepare("h:", "", path_) == "" ? 0 : 2;
+      });
+      ASSERT_EQ(ReadWhole(path_), f.before.value_or("") + "h:\r\n") << "round " << round;
+    }
+  }
+}
+
+// A lock some other program never lets go of delays the start and a pick
+// for a while but stops neither.
+TEST_F(SelectionFileTest, ALockHeldForeverStopsNothing) {
+  WriteWhole(path_, "old:\r\n");
+  const int holder = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  tree::RootO root;
+  root.AddFile("a.zip", "d", 1);
+  EXPECT_EQ(sf_.Prepare("h:", "", path_), "");
+  EXPECT_EQ(sf_.Append(*root.FileF()), "");
+  EXPECT_EQ(ReadWhole(path_), "old:\r\nh:\r\n" + EntryLine("/a.zip", "d"));
+  ::close(holder);
+}
+
+// Programs that each find the file gone at their next pick make it again
+// with one header between them.
+TEST_F(SelectionFileTest, PicksAtOnceIntoARemovedFileWriteOneHeader) {
+  for (int round = 0; round < Rounds; ++round) {
+    RunTogether(
+        Racers,
+        [&](int i, const std::function<void()>& start) {
+          tree::RootO root;
+          root.AddFile("f" + std::to_string(i) + ".zip", "", 1);
+          SelectionFile sf;
+          if (sf.Prepare("h:", "", path_) != "") return 2;
+          start();
+          return sf.Append(*root.FileF()) == "" ? 0 : 3;
+        },
+        [&] { std::filesystem::remove(path_); });
+    const std::string got = ReadWhole(path_).value_or("(no file)");
+    ASSERT_EQ(got.rfind("h:\r\n", 0), 0u) << got;
+    EXPECT_EQ(got.find("h:\r\n", 1), std::string::npos) << "round " << round << ": " << got;
+    EXPECT_EQ(got.size(), 4 + Racers * EntryLine("/f0.zip", "").size()) << got;
+  }
+}
+
 TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
   tree::RootO root;
   root.AddFile("a.zip", "one", 1);
@@ -328,34 +456,34 @@ TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
   const tree::FileO& a = *root.FileF();
   const tree::FileO& b = *root.FileL();
 
-  ASSERT_TRUE(PrepareSelectionFile("h:", path_));
-  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  ASSERT_EQ(sf_.Append(a), "");
   ASSERT_EQ(::unlink(path_.c_str()), 0);
-  ASSERT_EQ(AppendSelection(b), "");
+  ASSERT_EQ(sf_.Append(b), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + two);
 
   // Renamed away: the old file keeps its lines, the name gets a new file.
   const std::string old = dir_.File("FILES.OLD");
   ASSERT_EQ(::rename(path_.c_str(), old.c_str()), 0);
-  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(sf_.Append(a), "");
   EXPECT_EQ(ReadWhole(old), "h:\r\n" + two);
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + one);
 
   // Replaced by a file that already ends under the same header.
   WriteWhole(old, "h:\r\n/x;y\r\n");
   ASSERT_EQ(::rename(old.c_str(), path_.c_str()), 0);
-  ASSERT_EQ(AppendSelection(b), "");
+  ASSERT_EQ(sf_.Append(b), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/x;y\r\n" + two);
 
   // A directory in its place fails the append; once it is gone, the next
   // append works again.
   ASSERT_EQ(::unlink(path_.c_str()), 0);
   ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
-  EXPECT_NE(AppendSelection(a), "");
+  EXPECT_NE(sf_.Append(a), "");
   ASSERT_EQ(::rmdir(path_.c_str()), 0);
-  ASSERT_EQ(AppendSelection(a), "");
+  ASSERT_EQ(sf_.Append(a), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + one);
 }
 
 }  // namespace
-}  // namespace xov::shell
+}  // namespace xov::selection

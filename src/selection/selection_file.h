@@ -1,0 +1,63 @@
+// The selection file FILES.GET: prepared at start, one entry line appended
+// per pick, closed at the end. Every line reaches the file with one write at
+// its end, so a kill loses no pick and two programs appending to the same
+// file never mix parts of their lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "selection/unique_fd.h"
+#include "tree/item.h"
+
+namespace xov::selection {
+
+class SelectionFile {
+ public:
+  SelectionFile() = default;
+  SelectionFile(const SelectionFile&) = delete;
+  SelectionFile& operator=(const SelectionFile&) = delete;
+
+  // Opens `path` for appending (creating it when missing), cuts a DOS
+  // end-of-file marker after its last line end, and writes `server_line` as a header unless the
+  // last header of the file's first group of lines already is that text. `base_dir` is the
+  // directory on the server that the index's root stands for; it prefixes
+  // every path written. Empty on success, otherwise the reason the file
+  // cannot be used: missing rights, not a regular file, a failed write.
+  std::string Prepare(std::string_view server_line, std::string base_dir,
+                      const std::string& path = "FILES.GET");
+
+  const std::string& BaseDir() const { return base_dir_; }
+
+  // The paths of the entry lines the file already held when it was prepared,
+  // under every header naming this run's server, as written (BaseDir first).
+  const std::vector<std::string>& ListedAtStart() const { return listed_at_start_; }
+
+  // Appends the entry line of `f`. Empty on success, otherwise the system's
+  // reason; a failed append leaves the file as it was and the next one tries
+  // afresh. A file removed or renamed away since the last append is created
+  // again, header first.
+  std::string Append(const tree::FileO& f);
+
+  // Safe to call on every way out, any number of times.
+  void Close();
+
+ private:
+  // A file that the name leads to after several tries is taken as it is.
+  static constexpr int MaxAttempts = 5;
+
+  std::string Reopen();
+  std::string ReadyForEntries();
+  std::string AppendLine(std::string_view line);
+
+  UniqueFd fd_;
+  std::string path_;
+  std::string server_line_;
+  std::string base_dir_;
+  std::vector<std::string> listed_at_start_;
+  bool unended_ = false;   // the file's last line lacks its line end
+  bool prepared_ = false;  // Reopen has succeeded since Prepare
+};
+
+}  // namespace xov::selection

@@ -1,0 +1,77 @@
+// Entry lines of FILES.GET and the header scan of an existing file.
+#include "selection/selection_format.h"
+
+namespace xov::selection {
+
+namespace {
+
+// Column of the ";" when the path is shorter than that.
+constexpr size_t SemiColumn = 40;
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string EntryLine(std::string_view base_dir, const tree::FileO& f) {
+  std::string line(base_dir);
+  if (const tree::DirP d = f.Mum()) line += d->FName();
+  line += '/';
+  line += f.Name();
+  if (line.size() < SemiColumn - 1) line.append(SemiColumn - 1 - line.size(), ' ');
+  line += ';';
+  line += f.Desc();
+  line += "\r\n";
+  return line;
+}
+
+void SelectionScan::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n') continue;
+    }
+    if (c == '\r') {
+      after_cr_ = true;
+      EndLine();
+    } else {
+      line_ += c;
+    }
+  }
+}
+
+void SelectionScan::Finish() {
+  if (!line_.empty()) EndLine();
+}
+
+std::string_view EntryPath(std::string_view line) {
+  const size_t semi = line.find(';', SemiColumn - 1);
+  if (semi == std::string_view::npos) return {};
+  return WithoutTrailingBlanks(line.substr(0, semi));
+}
+
+void SelectionScan::EndLine() {
+  // Headers are judged by the part of the line a reader keeps.
+  const std::string_view kept = std::string_view(line_).substr(0, LineMax);
+  if (kept.empty()) {
+    // An empty line hides the headers after it from the group new entries
+    // join; the groups themselves go on.
+    past_empty_line_ = true;
+    return;
+  }
+  const size_t colon = kept.find(':');
+  const size_t semi = kept.find(';');
+  // A ":" that comes before any ";" makes a header; an entry's description
+  // may hold ":" but only after its ";".
+  if (colon != std::string::npos && (semi == std::string::npos || colon < semi)) {
+    group_ = std::string(WithoutTrailingBlanks(kept.substr(0, semi)));
+    if (!past_empty_line_) last_header_ = group_;
+  } else if (group_ == server_line_) {
+    if (const std::string_view path = EntryPath(line_); !path.empty()) listed_.emplace_back(path);
+  }
+  line_.clear();
+}
+
+}  // namespace xov::selection

@@ -1,0 +1,61 @@
+// The lines of FILES.GET: how an entry line is built, and what an existing
+// file is read for: the header of the group new entries would join, and the
+// entries already listed for this run's server.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tree/item.h"
+
+namespace xov::selection {
+
+// The path on the server (`base_dir`, the directory's FName, "/", the name,
+// all whole), blanks up to column 39, ";", the description, CR LF.
+std::string EntryLine(std::string_view base_dir, const tree::FileO& f);
+
+// Reads a file's bytes as they come, chunk by chunk, with the reading rules
+// of text files: a line ends at CR (an LF right after it belongs to the line
+// end, an LF alone is an ordinary character), a line is judged by its first
+// 255 characters. Byte 26 (Ctrl-Z) is an ordinary character here: the one
+// that marks a DOS file's end is cut before the scan. Finds two things:
+// - the header text of the last header-like line before the first empty
+//   line: the group that new entries would join;
+// - the paths of the entry lines that stand under a header `server_line`,
+//   wherever in the file.
+class SelectionScan {
+ public:
+  explicit SelectionScan(std::string_view server_line) : server_line_(server_line) {}
+
+  void Feed(std::string_view bytes);
+  // The end of the file: a last line without CR still counts.
+  void Finish();
+  const std::string& LastHeader() const { return last_header_; }
+  std::vector<std::string> TakeListed() { return std::move(listed_); }
+
+ private:
+  void EndLine();
+
+  std::string server_line_;
+  std::string line_;
+  std::string last_header_;
+  std::string group_;  // header text of the group the current line is in
+  std::vector<std::string> listed_;
+  bool after_cr_ = false;
+  bool past_empty_line_ = false;  // last_header_ stays as it is
+};
+
+// The path of an entry line as it was written: the text before the first
+// ";" in column 40 or later, trailing blanks removed; empty when `line` has
+// no such ";" or nothing before it.
+std::string_view EntryPath(std::string_view line);
+
+// Byte a DOS editor puts after a text file's last line.
+inline constexpr char CtrlZ = 26;
+// How much of a line the reader judges.
+inline constexpr size_t LineMax = 255;
+
+}  // namespace xov::selection
