@@ -65,7 +65,7 @@ void Draw() {
 
 void ShowHelp(Backdrop& back) {
   Draw();
-  ReadWindowKey(back, Draw);
+  ReadWindowKey(&back, Draw);
   TextBackground(Back);
   back.Restore(FirstRow - 1, LastRow);
 }

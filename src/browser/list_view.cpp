@@ -129,69 +129,95 @@ void ListViewO::Refit() {
   ShowBar();
 }
 
+// What each key does in the list; an ordinary key bound to nothing starts
+// a letter jump, an extended one does nothing.
+struct ListViewO::Binding {
+  KeyStroke key;
+  void (ListViewO::*act)();
+};
+
+const ListViewO::Binding ListViewO::Bindings[] = {
+    {KeyStroke::Chr(BackS), &ListViewO::LeaveLevel},
+    {KeyStroke::Chr(Esc), &ListViewO::QuitAll},
+    {KeyStroke::Chr(Enter), &ListViewO::EnterAction},
+    {KeyStroke::Chr('?'), &ListViewO::Help},
+    {KeyStroke::Ext(Up), &ListViewO::LineUp},
+    {KeyStroke::Ext(Down), &ListViewO::LineDown},
+    {KeyStroke::Ext(PgUp), &ListViewO::PageUp},
+    {KeyStroke::Ext(PgDn), &ListViewO::PageDown},
+    {KeyStroke::Ext(Home), &ListViewO::First},
+    {KeyStroke::Ext(EndK), &ListViewO::Last},
+    {KeyStroke::Ext(Right), &ListViewO::OpenDir},
+    {KeyStroke::Ext(Left), &ListViewO::LeaveLevel},
+    {KeyStroke::Ext(AltS), &ListViewO::Search},
+    {KeyStroke::Ext(AltF), &ListViewO::Search},
+    {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
+    {KeyStroke::Ext(AltH), &ListViewO::Help},
+    {KeyStroke::Ext(F1), &ListViewO::Help},
+    {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
+};
+
 void ListViewO::ActOnKey() {
-  const int64_t page = ListRows() - 1;
-  uint8_t key = Upper(ReadKey());
-  switch (key) {
-    case 0:
-      break;
-    case BackS:
-      Leave = true;
+  KeyStroke k = ReadKeyStroke();
+  k.ch = Upper(k.ch);
+  for (const Binding& b : Bindings) {
+    if (b.key == k) {
+      (this->*b.act)();
       return;
-    case Esc:
-      Quit = true;
-      return;
-    case Enter:
-      EnterAction();
-      return;
-    case '?':
-      ShowHelp(*this);
-      return;
-    default:
-      LetterJump(key);
-      return;
+    }
   }
-  switch (ReadKey()) {
-    case Up:
-      Cur = ShownCur - 1;
-      break;
-    case Down:
-      Cur = ShownCur + 1;
-      break;
-    case PgUp:
-      Cur = ShownCur - page;
-      break;
-    case PgDn:
-      Cur = ShownCur + page;
-      break;
-    case Home:
-      Cur = 0;
-      break;
-    case EndK:
-      Cur = Count - 1;
-      break;
-    case AltS:
-    case AltF:
-      if (AskSearch(*this)) Cur = SearchNext(Items, Cur);
-      break;
-    case AltA:
-      Cur = SearchNext(Items, Cur);
-      break;
-    case AltH:
-    case F1:
-      ShowHelp(*this);
-      break;
-    case ResizeScan:
-      Refit();
-      break;
-    default:
-      break;
-  }
+  if (k.ch != 0) LetterJump(k.ch);
+}
+
+int64_t ListViewO::Page() const {
+  return ListRows() - 1;
+}
+
+void ListViewO::LineUp() {
+  Cur = ShownCur - 1;
+}
+void ListViewO::LineDown() {
+  Cur = ShownCur + 1;
+}
+void ListViewO::PageUp() {
+  Cur = ShownCur - Page();
+}
+void ListViewO::PageDown() {
+  Cur = ShownCur + Page();
+}
+void ListViewO::First() {
+  Cur = 0;
+}
+void ListViewO::Last() {
+  Cur = Count - 1;
+}
+void ListViewO::LeaveLevel() {
+  Leave = true;
+}
+void ListViewO::QuitAll() {
+  Quit = true;
+}
+void ListViewO::Help() {
+  ShowHelp(*this);
+}
+void ListViewO::Search() {
+  if (AskSearch(*this)) Cur = SearchNext(Items, Cur);
+}
+void ListViewO::SearchAgain() {
+  Cur = SearchNext(Items, Cur);
+}
+
+void ListViewO::OpenDir() {
+  if (IsDir(ShownCur)) EnterAction();
+}
+
+bool ListViewO::IsDir(int64_t at) const {
+  return at < DirCount;
 }
 
 void ListViewO::EnterAction() {
   Items[static_cast<size_t>(ShownCur)]->Select();
-  if (ShownCur < DirCount) {
+  if (IsDir(ShownCur)) {
     if (!Quit) ShowAfresh();
   } else if (ShownCur == Count - 1) {
     ShowBar();

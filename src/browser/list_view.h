@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "browser/backdrop.h"
-#include "browser/presenter.h"
 #include "browser/session.h"
 #include "browser/status_line.h"
 #include "tree/item.h"
@@ -48,8 +47,29 @@ class ListViewO final : public Backdrop {
   void FitTop();
   // Both status fields, every row and the bar, for this directory.
   void ShowAfresh();
+  // Reads one key and does what the key table binds to it.
   void ActOnKey();
+  int64_t Page() const;
+  bool IsDir(int64_t at) const;
+
+  // The actions keys are bound to.
+  struct Binding;
+  static const Binding Bindings[];
+  void LineUp();
+  void LineDown();
+  void PageUp();
+  void PageDown();
+  void First();
+  void Last();
+  void LeaveLevel();
+  void QuitAll();
+  void Help();
+  void Search();
+  void SearchAgain();
   void EnterAction();
+  // Enter on a directory; nothing on a file.
+  void OpenDir();
+
   void LetterJump(uint8_t k);
   void MoveStep();
 

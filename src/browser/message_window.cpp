@@ -39,11 +39,7 @@ void Draw(std::string_view reason) {
 void ShowAppendFailure(std::string_view reason, Backdrop* back) {
   Beep();
   Draw(reason);
-  if (back) {
-    ReadWindowKey(*back, [&] { Draw(reason); });
-  } else {
-    ReadKeyPair();
-  }
+  ReadWindowKey(back, [&] { Draw(reason); });
   TextBackground(Back);
   if (back) back->Restore(FirstRow - 1, LastRow);
 }

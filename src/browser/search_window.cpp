@@ -90,10 +90,10 @@ class SearchPrompt {
 bool AskSearch(Backdrop& back) {
   SearchPrompt prompt;
   prompt.Draw();
-  WindowKey k;
+  KeyStroke k;
   do {
     SearchPrompt::Present();
-    k = ReadWindowKey(back, [&] {
+    k = ReadWindowKey(&back, [&] {
       prompt.Draw();
       SearchPrompt::Present();
     });

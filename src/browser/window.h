@@ -3,9 +3,8 @@
 // once and is no key for the window.
 #pragma once
 
-#include <cstdint>
-
 #include "browser/backdrop.h"
+#include "console/keyboard.h"
 
 namespace xov::browser {
 
@@ -14,25 +13,15 @@ namespace xov::browser {
 // columns.
 void DrawShadow(int left, int top, int right, int bottom);
 
-// A key as a window decides on it: an ordinary key's code with scan 0, or
-// code 0 and the scan code of an extended key.
-struct WindowKey {
-  uint8_t ch;
-  uint8_t scan;
-};
-
-// One key, both codes of an extended key; the size-change pseudo-key too.
-WindowKey ReadKeyPair();
-bool IsResize(WindowKey k);
-
-// Waits for a key. After a size change, `redraw` draws the window again
-// over the redrawn list and shows the screen.
+// Waits for a key. After a size change, the list beneath (when there is
+// one) fits itself to the new height and `redraw` draws the window again
+// over it and shows the screen.
 template <class Redraw>
-WindowKey ReadWindowKey(Backdrop& back, Redraw&& redraw) {
+console::KeyStroke ReadWindowKey(Backdrop* back, Redraw&& redraw) {
   for (;;) {
-    WindowKey k = ReadKeyPair();
-    if (!IsResize(k)) return k;
-    back.Refit();
+    console::KeyStroke k = console::ReadKeyStroke();
+    if (k != console::KeyStroke::Ext(console::ResizeScan)) return k;
+    if (back) back->Refit();
     redraw();
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "browser/list_view.h"
+#include "browser/presenter.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
 #include "console/keyboard.h"

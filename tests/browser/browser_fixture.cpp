@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "browser/list_view.h"
+#include "browser/presenter.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/screen.h"

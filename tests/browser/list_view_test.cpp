@@ -234,6 +234,36 @@ TEST_F(ListViewTest, SubdirectoriesNestAndTheParentComesBackAsItWas) {
   EXPECT_EQ(Seen(fr[11]).bar_name, "empt");
 }
 
+TEST_F(ListViewTest, RightOpensADirectoryOnlyAndLeftLeavesAsBackspaceDoes) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> keys;  // scan codes
+    std::string path, bar_name;
+    std::vector<std::string> appended;
+  } cases[] = {
+      {"Right on a directory", {Right}, "/sub ", "in1", {}},
+      {"Right on a file does nothing", {Down, Right}, "Root ", "f000", {}},
+      {"Right, Down, Left: back with the bar where it was",
+       {Right, Down, Left},
+       "Root ",
+       "sub",
+       {}},
+      {"Left in the root does nothing", {Down, Left}, "Root ", "f000", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    root.AddDir("sub", "");
+    AddFiles(*root.DirF(), {"in1", "in2"});
+    AddNumberedFiles(root, 3);
+    for (uint8_t k : c.keys) screen.Press(k);
+    Browse();
+    EXPECT_EQ(Last().Cols(25, 22, 26), c.path);
+    EXPECT_EQ(Seen(Last()).bar_name, c.bar_name);
+    EXPECT_EQ(appended, c.appended);
+  }
+}
+
 TEST_F(ListViewTest, EscInANestedDirectoryEndsEveryLevelWithoutDrawing) {
   root.AddDir("a", "");
   root.FindDir("a")->AddDir("b", "");

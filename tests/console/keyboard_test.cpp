@@ -39,6 +39,19 @@ TEST_F(KeyboardTest, OrdinaryKeysComeAtOnce) {
   }
 }
 
+TEST_F(KeyboardTest, ReadKeyStrokeGivesOneKeyPerCall) {
+  platform.Push({224, Up});
+  platform.Push({0, PgDn});
+  platform.Push({'q', 0x10});  // an ordinary key's scan code is not passed on
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Ext(Up));
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Ext(PgDn));
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Chr('q'));
+  EXPECT_EQ(ExtKeyChar, 0) << "nothing left for the two-call form";
+  platform.Resize(30);
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Ext(ResizeScan));
+  EXPECT_EQ(ScrRows(), 30);
+}
+
 TEST_F(KeyboardTest, MarkerWithScanZeroLeavesNothingPending) {
   platform.Push({0, 0});
   platform.Type("x");
