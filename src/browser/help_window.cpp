@@ -65,9 +65,9 @@ void Draw() {
 
 void ShowHelp(Backdrop& back) {
   Draw();
-  ReadWindowKey(&back, Draw);
+  WaitForClosingKey(&back, Draw);
   TextBackground(Back);
-  back.Restore(FirstRow - 1, LastRow);
+  if (!Quit) back.Restore(FirstRow - 1, LastRow);
 }
 
 }  // namespace xov::browser

@@ -5,6 +5,7 @@
 
 #include "browser/help_window.h"
 #include "browser/search_window.h"
+#include "browser/window.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/screen.h"
@@ -53,8 +54,8 @@ void ListViewO::Run() {
   for (;;) {
     ShowScr();
     ActOnKey();
-    MoveStep();
     if (Quit) break;
+    MoveStep();
     if (Leave && dir_.Mum() != nullptr) break;
   }
   FreeList();
@@ -155,6 +156,8 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltH), &ListViewO::Help},
     {KeyStroke::Ext(F1), &ListViewO::Help},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
+    {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
+    {KeyStroke::Ext(PasteBeginScan), &ListViewO::IgnorePaste},
 };
 
 void ListViewO::ActOnKey() {
@@ -199,6 +202,9 @@ void ListViewO::QuitAll() {
 }
 void ListViewO::Help() {
   ShowHelp(*this);
+}
+void ListViewO::IgnorePaste() {
+  SkipPaste(this, [] {});
 }
 void ListViewO::Search() {
   if (AskSearch(*this)) Cur = SearchNext(Items, Cur);

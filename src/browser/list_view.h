@@ -63,6 +63,8 @@ class ListViewO final : public Backdrop {
   void Last();
   void LeaveLevel();
   void QuitAll();
+  // A paste is no keys for the list: it is dropped whole.
+  void IgnorePaste();
   void Help();
   void Search();
   void SearchAgain();

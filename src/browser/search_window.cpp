@@ -63,6 +63,12 @@ class SearchPrompt {
       Beep();
       return;
     }
+    Take(ch);
+  }
+
+  // Adds a character when there is room, without a word when there is none.
+  void Take(uint8_t ch) {
+    if (len_ == MaxText) return;
     WriteChr(ch);
     text_[len_++] = static_cast<char>(ch);
   }
@@ -90,26 +96,37 @@ class SearchPrompt {
 bool AskSearch(Backdrop& back) {
   SearchPrompt prompt;
   prompt.Draw();
-  KeyStroke k;
-  do {
+  auto redraw = [&] {
+    prompt.Draw();
     SearchPrompt::Present();
-    k = ReadWindowKey(&back, [&] {
-      prompt.Draw();
-      SearchPrompt::Present();
-    });
-    if (k.ch == 0) {
+  };
+  bool pasting = false;
+  KeyStroke k;
+  for (;;) {
+    SearchPrompt::Present();
+    k = ReadWindowKey(&back, redraw);
+    if (Quit) break;
+    if (k == KeyStroke::Ext(PasteBeginScan) || k == KeyStroke::Ext(PasteEndScan)) {
+      pasting = k.scan == PasteBeginScan;
+    } else if (pasting) {
+      // Pasted text counts as typed characters; its line ends and
+      // other controls are dropped, and so is what does not fit.
+      if (k.ch >= 32) prompt.Take(k.ch);
+    } else if (k.ch == Enter || k.ch == Esc) {
+      break;
+    } else if (k.ch == 0) {
       if (k.scan == Home) prompt.Clear();
     } else if (k.ch >= 32) {
       prompt.Add(k.ch);
     } else if (k.ch == BackS) {
       prompt.Erase();
     }
-  } while (k.ch != Enter && k.ch != Esc);
-  bool confirmed = k.ch == Enter;
+  }
+  bool confirmed = !Quit && k.ch == Enter;
   if (confirmed) SStr.assign(prompt.Text());
   TextBackground(Back);
   HideCursor();
-  back.Restore(WinTop - 1, WinTop + 2);
+  if (!Quit) back.Restore(WinTop - 1, WinTop + 2);
   return confirmed;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "browser/backdrop.h"
+#include "browser/session.h"
 #include "console/keyboard.h"
 
 namespace xov::browser {
@@ -15,14 +16,40 @@ void DrawShadow(int left, int top, int right, int bottom);
 
 // Waits for a key. After a size change, the list beneath (when there is
 // one) fits itself to the new height and `redraw` draws the window again
-// over it and shows the screen.
+// over it and shows the screen. Esc while the terminal was too small sets
+// Quit and comes back as {0, QuitScan}: the caller closes without drawing.
 template <class Redraw>
 console::KeyStroke ReadWindowKey(Backdrop* back, Redraw&& redraw) {
+  using console::KeyStroke;
   for (;;) {
-    console::KeyStroke k = console::ReadKeyStroke();
-    if (k != console::KeyStroke::Ext(console::ResizeScan)) return k;
+    KeyStroke k = console::ReadKeyStroke();
+    if (k == KeyStroke::Ext(console::QuitScan)) Quit = true;
+    if (k != KeyStroke::Ext(console::ResizeScan)) return k;
     if (back) back->Refit();
     redraw();
+  }
+}
+
+// Reads and drops the keys of a paste up to its end mark, or until Quit.
+template <class Redraw>
+void SkipPaste(Backdrop* back, Redraw&& redraw) {
+  while (!Quit && ReadWindowKey(back, redraw) != console::KeyStroke::Ext(console::PasteEndScan)) {
+  }
+}
+
+// Waits for the key that closes a window that any key closes. A paste is
+// no such key: it is dropped whole.
+template <class Redraw>
+void WaitForClosingKey(Backdrop* back, Redraw&& redraw) {
+  using console::KeyStroke;
+  for (;;) {
+    KeyStroke k = ReadWindowKey(back, redraw);
+    if (k == KeyStroke::Ext(console::PasteBeginScan)) {
+      SkipPaste(back, redraw);
+    } else if (k != KeyStroke::Ext(console::PasteEndScan)) {
+      return;
+    }
+    if (Quit) return;
   }
 }
 
