@@ -21,10 +21,11 @@ class BrowserPresenter final : public tree::ItemPresenter {
   void ShowDir(const tree::DirO& d, int row, bool highlighted) override {
     ShowDirRow(d, row, highlighted);
   }
+  // The line is written before the flash, so that whatever ends the run
+  // while the row flashes, the pick is in the file.
   void SelectFile(tree::FileO& f) override {
+    std::string reason = append_ ? append_(f) : std::string();
     FlashFileRow(f);
-    if (!append_) return;
-    std::string reason = append_(f);
     if (!reason.empty()) ShowAppendFailure(reason, InnermostView());
   }
   void SelectDir(tree::DirO& d) override { RunListView(d); }

@@ -183,6 +183,20 @@ TEST_F(ListViewTest, EnterOnAFileFlashesAppendsAndMovesTheBarOn) {
   EXPECT_EQ(screen.sleeps(), 15);
 }
 
+TEST_F(ListViewTest, APickIsWrittenBeforeItsFlashSoASignalDuringTheFlashKeepsIt) {
+  // A terminating signal arrives as the flash waits.
+  class SignalInFlash : public RecordingScreen {
+   public:
+    void Sleep(int) override { throw Interrupted{15}; }
+  } signalled;
+  AttachPlatform(signalled);
+  AddNumberedFiles(root, 3);
+  signalled.Type("\r");
+  EXPECT_THROW(Browse(), Interrupted);
+  EXPECT_EQ(appended, (std::vector<std::string>{"/f000"}));
+  EXPECT_EQ(signalled.Now().Attr(1, 1), 0x7C) << "the flash was shown all the same";
+}
+
 TEST_F(ListViewTest, EnterOnTheFileOnRow24ScrollsByOneRow) {
   AddNumberedFiles(root, 30);
   screen.Press(PgDn);

@@ -162,6 +162,9 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
   s.Send(kEnter);
   ASSERT_TRUE(
       s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == picks + fixpak + fixpak; }));
+  // The line is written before the flash (at most 150 ms): a longer quiet
+  // spell means the flash is over.
+  s.WaitSettled(300, 2000);
   ASSERT_TRUE(s.WaitUntil([&] { return s.Cell(1, 5).bg == HiBack; }));
   ASSERT_TRUE(WaitForStatus(s, "5/5", "/os2"));
   ExpectRowLook(s, 5, Look::Bar);
