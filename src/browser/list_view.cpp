@@ -2,6 +2,9 @@
 #include "browser/list_view.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "browser/help_window.h"
 #include "browser/search_window.h"
@@ -9,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/screen.h"
+#include "tree/find.h"
 
 namespace xov::browser {
 
@@ -37,7 +41,22 @@ Backdrop* InnermostView() {
   return innermost;
 }
 
-ListViewO::ListViewO(tree::DirO& dir) : dir_(dir), outer_(innermost) {
+namespace {
+
+const tree::DirO& TopOf(const tree::DirO& dir) {
+  const tree::DirO* d = &dir;
+  while (d->Mum() != nullptr) d = d->Mum();
+  return *d;
+}
+
+}  // namespace
+
+ListViewO::ListViewO(tree::DirO& dir) : dir_(&dir), root_(TopOf(dir)), outer_(innermost) {
+  innermost = this;
+}
+
+ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
+    : dir_(nullptr), root_(root), outer_(innermost), Items(std::move(found)) {
   innermost = this;
 }
 
@@ -56,20 +75,23 @@ void ListViewO::Run() {
     ActOnKey();
     if (Quit) break;
     MoveStep();
-    if (Leave && dir_.Mum() != nullptr) break;
+    // The root has nowhere to go back to; found entries go back to the
+    // view the search was started from.
+    if (Leave && (dir_ == nullptr || dir_->Mum() != nullptr)) break;
   }
   FreeList();
 }
 
 void ListViewO::BuildList() {
-  DirCount = dir_.DirNr();
-  Count = DirCount + static_cast<int64_t>(dir_.FileNr());
+  if (dir_ != nullptr) {
+    Items.clear();
+    Items.reserve(static_cast<size_t>(dir_->DirNr()) + dir_->FileNr());
+    for (tree::DirP d = dir_->DirF(); d; d = d->NextDir()) Items.push_back(d);
+    for (tree::FileP f = dir_->FileF(); f; f = f->NextFile()) Items.push_back(f);
+  }
+  Count = static_cast<int64_t>(Items.size());
   ShownTop = 0;
   ShownCur = 0;
-  Items.clear();
-  Items.reserve(static_cast<size_t>(Count));
-  for (tree::DirP d = dir_.DirF(); d; d = d->NextDir()) Items.push_back(d);
-  for (tree::FileP f = dir_.FileF(); f; f = f->NextFile()) Items.push_back(f);
 }
 
 void ListViewO::FreeList() {
@@ -113,9 +135,14 @@ void ListViewO::FitTop() {
 void ListViewO::ShowAfresh() {
   FitTop();
   Status.SetPos(ShownCur + 1, Count);
-  Status.SetDir(dir_.FName());
+  ShowDir(ShownCur);
   DrawRows(0, ListRows() - 1);
   ShowBar();
+}
+
+void ListViewO::ShowDir(int64_t at) {
+  const tree::DirO* shown = dir_ != nullptr ? dir_ : Items[static_cast<size_t>(at)]->Mum();
+  Status.SetDir(shown->FName());
 }
 
 void ListViewO::Restore(int first, int last) {
@@ -153,6 +180,7 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltS), &ListViewO::Search},
     {KeyStroke::Ext(AltF), &ListViewO::Search},
     {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
+    {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(AltH), &ListViewO::Help},
     {KeyStroke::Ext(F1), &ListViewO::Help},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
@@ -218,7 +246,22 @@ void ListViewO::OpenDir() {
 }
 
 bool ListViewO::IsDir(int64_t at) const {
-  return at < DirCount;
+  return dynamic_cast<const tree::DirO*>(Items[static_cast<size_t>(at)]) != nullptr;
+}
+
+void ListViewO::FindEverywhere() {
+  std::optional<std::string> text = AskFindAll(*this);
+  if (!text) return;
+  std::vector<tree::ItemP> found = tree::FindAll(root_, *text);
+  if (found.empty()) {
+    Beep();
+    return;
+  }
+  {
+    ListViewO results(root_, std::move(found));
+    results.Run();
+  }
+  if (!Quit) ShowAfresh();
 }
 
 void ListViewO::EnterAction() {
@@ -252,6 +295,7 @@ void ListViewO::MoveStep() {
   if (Cur != ShownCur) {
     HideBar();
     Status.SetPos(Cur + 1, Count);
+    if (dir_ == nullptr) ShowDir(Cur);
   }
   if (Top != ShownTop) DrawRows(0, static_cast<int>(rows) - 1);
   if (Cur != ShownCur) ShowBar();

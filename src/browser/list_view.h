@@ -21,9 +21,15 @@ void RunListView(tree::DirO& dir);
 // null when no view runs.
 Backdrop* InnermostView();
 
+// One list of entries with its bar and scroll position: a directory's
+// entries (subdirectories, then files), or the entries a search of the
+// whole tree found, in index order, each drawn as in its own directory.
 class ListViewO final : public Backdrop {
  public:
   explicit ListViewO(tree::DirO& dir);
+  // Found entries of the tree below `root` (at least one). The status line
+  // names the directory of the entry under the bar; Backspace goes back.
+  ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found);
   ~ListViewO();
   ListViewO(const ListViewO&) = delete;
   ListViewO& operator=(const ListViewO&) = delete;
@@ -47,6 +53,8 @@ class ListViewO final : public Backdrop {
   void FitTop();
   // Both status fields, every row and the bar, for this directory.
   void ShowAfresh();
+  // The path field: this view's directory, or that of the entry at `at`.
+  void ShowDir(int64_t at);
   // Reads one key and does what the key table binds to it.
   void ActOnKey();
   int64_t Page() const;
@@ -68,6 +76,8 @@ class ListViewO final : public Backdrop {
   void Help();
   void Search();
   void SearchAgain();
+  // Alt-G: asks for a text and shows every entry of the tree that holds it.
+  void FindEverywhere();
   void EnterAction();
   // Enter on a directory; nothing on a file.
   void OpenDir();
@@ -75,11 +85,11 @@ class ListViewO final : public Backdrop {
   void LetterJump(uint8_t k);
   void MoveStep();
 
-  tree::DirO& dir_;
+  tree::DirO* dir_;  // null for found entries
+  const tree::DirO& root_;
   ListViewO* outer_;
-  std::vector<tree::ItemP> Items;  // subdirectories, then files, list order
+  std::vector<tree::ItemP> Items;
   int64_t Count = 0;
-  int64_t DirCount = 0;  // entries below this index are subdirectories
   int64_t Top = 0;       // entry wanted on the top row
   int64_t ShownTop = 0;  // entry on the top row as last drawn
   int64_t Cur = 0;       // entry wanted under the bar

@@ -5,6 +5,7 @@
 
 #include "browser/item_rows.h"
 #include "browser/list_view.h"
+#include "browser/marks.h"
 #include "browser/message_window.h"
 
 namespace xov::browser {
@@ -24,7 +25,8 @@ class BrowserPresenter final : public tree::ItemPresenter {
   // The line is written before the flash, so that whatever ends the run
   // while the row flashes, the pick is in the file.
   void SelectFile(tree::FileO& f) override {
-    std::string reason = append_ ? append_(f) : std::string();
+    const std::string reason = append_ ? append_(f) : std::string();
+    if (append_ && reason.empty()) MarkPicked(f);
     FlashFileRow(f);
     if (!reason.empty()) ShowAppendFailure(reason, InnermostView());
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "browser/list_view.h"
+#include "browser/marks.h"
 #include "browser/presenter.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
@@ -106,6 +107,7 @@ int Run(const std::vector<std::string>& params) {
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
+    browser::MarkListed(Root, ListedAtStart(), BaseDir);
     browser::InstallPresenter(AppendSelection);
     browser::Status.Init();
     Root.Select();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "browser/list_view.h"
+#include "browser/marks.h"
 #include "browser/presenter.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -56,6 +57,7 @@ void BrowserTest::SetUp() {
   Quit = false;
   SStr.clear();
   Status = StatusO();
+  ClearMarks();
   InstallPresenter([this](const tree::FileO& f) {
     appended.push_back(std::string(f.Mum()->FName()) + "/" + std::string(f.Name()));
     return append_failure;
