@@ -20,8 +20,6 @@ using namespace console;
 
 namespace {
 
-ListViewO* innermost = nullptr;
-
 uint8_t Upper(uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
 }
@@ -38,7 +36,7 @@ void RunListView(tree::DirO& dir) {
 }
 
 Backdrop* InnermostView() {
-  return innermost;
+  return Browser.Innermost;
 }
 
 namespace {
@@ -51,17 +49,17 @@ const tree::DirO& TopOf(const tree::DirO& dir) {
 
 }  // namespace
 
-ListViewO::ListViewO(tree::DirO& dir) : dir_(&dir), root_(TopOf(dir)), outer_(innermost) {
-  innermost = this;
+ListViewO::ListViewO(tree::DirO& dir) : Dir(&dir), Root(TopOf(dir)), Outer(Browser.Innermost) {
+  Browser.Innermost = this;
 }
 
 ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
-    : dir_(nullptr), root_(root), outer_(innermost), Items(std::move(found)) {
-  innermost = this;
+    : Dir(nullptr), Root(root), Outer(Browser.Innermost), Items(std::move(found)) {
+  Browser.Innermost = this;
 }
 
 ListViewO::~ListViewO() {
-  innermost = outer_;
+  Browser.Innermost = Outer;
 }
 
 void ListViewO::Run() {
@@ -77,17 +75,17 @@ void ListViewO::Run() {
     MoveStep();
     // The root has nowhere to go back to; found entries go back to the
     // view the search was started from.
-    if (Leave && (dir_ == nullptr || dir_->Mum() != nullptr)) break;
+    if (Leave && (Dir == nullptr || Dir->Mum() != nullptr)) break;
   }
   FreeList();
 }
 
 void ListViewO::BuildList() {
-  if (dir_ != nullptr) {
+  if (Dir != nullptr) {
     Items.clear();
-    Items.reserve(static_cast<size_t>(dir_->DirNr()) + dir_->FileNr());
-    for (tree::DirP d = dir_->DirF(); d; d = d->NextDir()) Items.push_back(d);
-    for (tree::FileP f = dir_->FileF(); f; f = f->NextFile()) Items.push_back(f);
+    Items.reserve(static_cast<size_t>(Dir->DirNr()) + Dir->FileNr());
+    for (tree::DirP d = Dir->DirF(); d; d = d->NextDir()) Items.push_back(d);
+    for (tree::FileP f = Dir->FileF(); f; f = f->NextFile()) Items.push_back(f);
   }
   Count = static_cast<int64_t>(Items.size());
   ShownTop = 0;
@@ -141,7 +139,7 @@ void ListViewO::ShowAfresh() {
 }
 
 void ListViewO::ShowDir(int64_t at) {
-  const tree::DirO* shown = dir_ != nullptr ? dir_ : Items[static_cast<size_t>(at)]->Mum();
+  const tree::DirO* shown = Dir != nullptr ? Dir : Items[static_cast<size_t>(at)]->Mum();
   Status.SetDir(shown->FName());
 }
 
@@ -252,13 +250,13 @@ bool ListViewO::IsDir(int64_t at) const {
 void ListViewO::FindEverywhere() {
   std::optional<std::string> text = AskFindAll(*this);
   if (!text) return;
-  std::vector<tree::ItemP> found = tree::FindAll(root_, *text);
+  std::vector<tree::ItemP> found = tree::FindAll(Root, *text);
   if (found.empty()) {
     Beep();
     return;
   }
   {
-    ListViewO results(root_, std::move(found));
+    ListViewO results(Root, std::move(found));
     results.Run();
   }
   if (!Quit) ShowAfresh();
@@ -295,7 +293,7 @@ void ListViewO::MoveStep() {
   if (Cur != ShownCur) {
     HideBar();
     Status.SetPos(Cur + 1, Count);
-    if (dir_ == nullptr) ShowDir(Cur);
+    if (Dir == nullptr) ShowDir(Cur);
   }
   if (Top != ShownTop) DrawRows(0, static_cast<int>(rows) - 1);
   if (Cur != ShownCur) ShowBar();

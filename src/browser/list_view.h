@@ -42,8 +42,8 @@ class ListViewO final : public Backdrop {
  private:
   void BuildList();
   void FreeList();
-  // Draws list rows first..last without highlight, blanks those that hold
-  // no entry, then ShownTop := Top.
+  // Draws list rows first..last without highlight and blanks those that
+  // hold no entry; the top row then shows the entry wanted there.
   void DrawRows(int first, int last);
   void HideBar();
   void ShowBar();
@@ -85,9 +85,9 @@ class ListViewO final : public Backdrop {
   void LetterJump(uint8_t k);
   void MoveStep();
 
-  tree::DirO* dir_;  // null for found entries
-  const tree::DirO& root_;
-  ListViewO* outer_;
+  tree::DirO* Dir;  // null for found entries
+  const tree::DirO& Root;
+  ListViewO* Outer;  // the view this one runs inside
   std::vector<tree::ItemP> Items;
   int64_t Count = 0;
   int64_t Top = 0;       // entry wanted on the top row

@@ -1,19 +1,12 @@
 // The set of marked files, and the mapping of listed paths onto the tree.
 #include "browser/marks.h"
 
-#include <unordered_set>
-
+#include "browser/session.h"
 #include "tree/find.h"
 
 namespace xov::browser {
 
 namespace {
-
-// Only the files, never a copy of their text: a mark costs one pointer.
-std::unordered_set<const tree::FileO*>& Marked() {
-  static std::unordered_set<const tree::FileO*> marked;
-  return marked;
-}
 
 const tree::FileO* FileAt(const tree::DirO& root, std::string_view path,
                           std::string_view base_dir) {
@@ -28,11 +21,11 @@ const tree::FileO* FileAt(const tree::DirO& root, std::string_view path,
 }  // namespace
 
 void MarkPicked(const tree::FileO& f) {
-  Marked().insert(&f);
+  Browser.Marked.insert(&f);
 }
 
 bool IsMarked(const tree::FileO& f) {
-  const auto& marked = Marked();
+  const auto& marked = Browser.Marked;
   return !marked.empty() && marked.contains(&f);
 }
 
@@ -40,10 +33,6 @@ void MarkListed(const tree::DirO& root, std::span<const std::string> paths,
                 std::string_view base_dir) {
   for (const std::string& path : paths)
     if (const tree::FileO* f = FileAt(root, path, base_dir)) MarkPicked(*f);
-}
-
-void ClearMarks() {
-  Marked().clear();
 }
 
 }  // namespace xov::browser

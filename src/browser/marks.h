@@ -1,5 +1,6 @@
 // The pick marks: which files show that FILES.GET already holds them,
-// either picked this run or listed there when the run started.
+// either picked this run or listed there when the run started. The marks
+// live in the browser's run-wide state and go with its reset.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,5 @@ bool IsMarked(const tree::FileO& f);
 // A path that names no file of this tree marks nothing.
 void MarkListed(const tree::DirO& root, std::span<const std::string> paths,
                 std::string_view base_dir);
-void ClearMarks();
 
 }  // namespace xov::browser

@@ -5,8 +5,6 @@
 
 namespace xov::console {
 
-uint8_t ExtKeyChar = 0;
-
 KeyStroke ReadKeyStroke() {
   KeyStroke k = CurrentPlatform().ReadKey();
   if (!k.Extended()) return {k.ch, 0};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/platform.h"
+#include "console/state.h"
 
 namespace xov::console {
 
@@ -15,10 +16,6 @@ inline constexpr uint8_t BackS = 8, Enter = 13, Esc = 27;
 inline constexpr uint8_t AltA = 30, AltS = 31, AltF = 33, AltG = 34, AltH = 35, F1 = 59, Home = 71,
                          Up = 72, PgUp = 73, Left = 75, Right = 77, EndK = 79, Down = 80, PgDn = 81,
                          Del = 83;
-
-// The second code of an extended key, announced by ReadKey returning 0 and
-// not yet delivered; 0 when nothing is pending.
-extern uint8_t ExtKeyChar;
 
 // Waits for the next key. Either marker of an extended key (0 or 224) comes
 // as ch 0 with its scan code; an ordinary key comes with scan 0. A size

@@ -67,7 +67,6 @@ void ProgInit(const std::vector<std::string>& params) {
     throw EarlyEnd{std::string("Error: ") + e.what() + "\r\n", 1};
   }
   console::AttachPlatform(*Term);
-  console::Addr = 0;
   console::HideCursor();
   console::TextColor(console::White);
   console::TextBackground(console::Back);
@@ -75,8 +74,7 @@ void ProgInit(const std::vector<std::string>& params) {
   console::GoToXY(30, 12);
   console::WriteStr("Parsing index file...");
   console::ShowScr();
-  browser::SStr.clear();
-  browser::Quit = false;
+  browser::ResetBrowser();
 }
 
 void ProgDone() {
@@ -86,7 +84,6 @@ void ProgDone() {
   console::ClrScr();
   console::ShowScr();
   console::CrtGotoXY(1, console::ScrRows());
-  console::ShowCursor();
   RestoreTerminal();
 }
 

@@ -11,10 +11,7 @@ namespace {
 
 class KeyboardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AttachPlatform(platform);
-    ExtKeyChar = 0;
-  }
+  void SetUp() override { AttachPlatform(platform); }
   void TearDown() override { DetachPlatform(); }
   HeadlessPlatform platform;
 };

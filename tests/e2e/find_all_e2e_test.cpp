@@ -23,16 +23,21 @@ constexpr const char* kAltG = "\x1bg";
 const std::string kHeader = "Unspecified FTP server:\r\n";
 const std::string kDefragDesc = "Defragmenter for HPFS, read the docs first";
 
-// Opens /os2/utils/disk of the sample index from the root.
+// Opens /os2/utils/disk of the sample index from the root: each step's key
+// and the position and path it leads to.
 void OpenDisk(PtySession& s) {
-  s.Send("o");
-  ASSERT_TRUE(WaitForStatus(s, "2/8", "Root"));
-  s.Send(kEnter);
-  ASSERT_TRUE(WaitForStatus(s, "1/5", "/os2"));
-  s.Send(kEnter);
-  ASSERT_TRUE(WaitForStatus(s, "1/33", "/os2/utils"));
-  s.Send(kEnter);
-  ASSERT_TRUE(WaitForStatus(s, "1/4", "/os2/utils/disk")) << s.ScreenText();
+  const struct {
+    const char* key;
+    const char* pos;
+    const char* dir;
+  } steps[] = {{"o", "2/8", "Root"},
+               {kEnter, "1/5", "/os2"},
+               {kEnter, "1/33", "/os2/utils"},
+               {kEnter, "1/4", "/os2/utils/disk"}};
+  for (const auto& step : steps) {
+    s.Send(step.key);
+    ASSERT_TRUE(WaitForStatus(s, step.pos, step.dir)) << s.ScreenText();
+  }
 }
 
 TEST(FindAll, PickAHitInADeepDirectoryAndSeeItMarkedThere) {
