@@ -1,4 +1,5 @@
-// The list view's state, drawing rules and key loop.
+// The list view's state, drawing rules, key table and key loop, for a
+// directory or for the entries a whole-tree search found.
 #include "browser/list_view.h"
 
 #include <algorithm>
@@ -24,6 +25,13 @@ uint8_t Upper(uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
 }
 
+// The directory at the top of `dir`'s tree, which a whole-tree search covers.
+const tree::DirO& TopOf(const tree::DirO& dir) {
+  const tree::DirO* d = &dir;
+  while (d->Mum() != nullptr) d = d->Mum();
+  return *d;
+}
+
 }  // namespace
 
 void RunListView(tree::DirO& dir) {
@@ -38,16 +46,6 @@ void RunListView(tree::DirO& dir) {
 Backdrop* InnermostView() {
   return Browser.Innermost;
 }
-
-namespace {
-
-const tree::DirO& TopOf(const tree::DirO& dir) {
-  const tree::DirO* d = &dir;
-  while (d->Mum() != nullptr) d = d->Mum();
-  return *d;
-}
-
-}  // namespace
 
 ListViewO::ListViewO(tree::DirO& dir) : Dir(&dir), Root(TopOf(dir)), Outer(Browser.Innermost) {
   Browser.Innermost = this;

@@ -1,6 +1,7 @@
-// The directory list view: a directory's Select. One view runs per open
-// directory level, each with its own bar and scroll position; a
-// subdirectory's view runs nested inside its parent's key loop.
+// The list view: a directory's Select, and the list of what Alt-G found.
+// One view runs per open level, each with its own bar and scroll position;
+// a subdirectory's view, or a found list, runs nested inside the key loop
+// of the view it was opened from.
 #pragma once
 
 #include <cstdint>
