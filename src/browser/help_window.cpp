@@ -35,9 +35,9 @@ constexpr std::array<std::string_view, 20> Lines = {
     "",
     "  Alt-S : Search for string     Back  : Exit directory      ",
     "  Alt-A : Search again          Esc   : Quit                ",
-    "  Alt-H : Help                                              ",
-    "",
-    "    ",
+    "  Alt-H : Help                  Alt-G : Search all dirs     ",
+    "  Right : Enter directory       Left  : Exit directory      ",
+    "  \xFB     : File already in FILES.GET                         ",
     "",
 };
 constexpr int LastRow = FirstRow + static_cast<int>(Lines.size()) - 1;
@@ -65,9 +65,9 @@ void Draw() {
 
 void ShowHelp(Backdrop& back) {
   Draw();
-  ReadWindowKey(back, Draw);
+  WaitForClosingKey(&back, Draw);
   TextBackground(Back);
-  back.Restore(FirstRow - 1, LastRow);
+  if (!Quit) back.Restore(FirstRow - 1, LastRow);
 }
 
 }  // namespace xov::browser

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "browser/marks.h"
 #include "browser/row_text.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -24,7 +25,14 @@ void FileRow(RowText& r, const tree::FileO& f) {
   r.Str(f.Name());
   r.Sp(1);
   r.Int(KiloBytes(f.Size()), SizeEnd - static_cast<int64_t>(f.Name().size()));
-  r.Sp(2);
+  // The mark takes the first of the two blanks after the size, so it moves
+  // nothing and covers no text.
+  if (IsMarked(f)) {
+    r.Chr(MarkChr);
+    r.Sp(1);
+  } else {
+    r.Sp(2);
+  }
   r.Str(f.Desc());
 }
 

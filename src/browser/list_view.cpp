@@ -1,13 +1,19 @@
-// The list view's state, drawing rules and key loop.
+// The list view's state, drawing rules, key table and key loop, for a
+// directory or for the entries a whole-tree search found.
 #include "browser/list_view.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "browser/help_window.h"
 #include "browser/search_window.h"
+#include "browser/window.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/screen.h"
+#include "tree/find.h"
 
 namespace xov::browser {
 
@@ -15,10 +21,15 @@ using namespace console;
 
 namespace {
 
-ListViewO* innermost = nullptr;
-
 uint8_t Upper(uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+// The directory at the top of `dir`'s tree, which a whole-tree search covers.
+const tree::DirO& TopOf(const tree::DirO& dir) {
+  const tree::DirO* d = &dir;
+  while (d->Mum() != nullptr) d = d->Mum();
+  return *d;
 }
 
 }  // namespace
@@ -33,15 +44,20 @@ void RunListView(tree::DirO& dir) {
 }
 
 Backdrop* InnermostView() {
-  return innermost;
+  return Browser.Innermost;
 }
 
-ListViewO::ListViewO(tree::DirO& dir) : dir_(dir), outer_(innermost) {
-  innermost = this;
+ListViewO::ListViewO(tree::DirO& dir) : Dir(&dir), Root(TopOf(dir)), Outer(Browser.Innermost) {
+  Browser.Innermost = this;
+}
+
+ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
+    : Dir(nullptr), Root(root), Outer(Browser.Innermost), Items(std::move(found)) {
+  Browser.Innermost = this;
 }
 
 ListViewO::~ListViewO() {
-  innermost = outer_;
+  Browser.Innermost = Outer;
 }
 
 void ListViewO::Run() {
@@ -53,22 +69,25 @@ void ListViewO::Run() {
   for (;;) {
     ShowScr();
     ActOnKey();
-    MoveStep();
     if (Quit) break;
-    if (Leave && dir_.Mum() != nullptr) break;
+    MoveStep();
+    // The root has nowhere to go back to; found entries go back to the
+    // view the search was started from.
+    if (Leave && (Dir == nullptr || Dir->Mum() != nullptr)) break;
   }
   FreeList();
 }
 
 void ListViewO::BuildList() {
-  DirCount = dir_.DirNr();
-  Count = DirCount + static_cast<int64_t>(dir_.FileNr());
+  if (Dir != nullptr) {
+    Items.clear();
+    Items.reserve(static_cast<size_t>(Dir->DirNr()) + Dir->FileNr());
+    for (tree::DirP d = Dir->DirF(); d; d = d->NextDir()) Items.push_back(d);
+    for (tree::FileP f = Dir->FileF(); f; f = f->NextFile()) Items.push_back(f);
+  }
+  Count = static_cast<int64_t>(Items.size());
   ShownTop = 0;
   ShownCur = 0;
-  Items.clear();
-  Items.reserve(static_cast<size_t>(Count));
-  for (tree::DirP d = dir_.DirF(); d; d = d->NextDir()) Items.push_back(d);
-  for (tree::FileP f = dir_.FileF(); f; f = f->NextFile()) Items.push_back(f);
 }
 
 void ListViewO::FreeList() {
@@ -112,9 +131,14 @@ void ListViewO::FitTop() {
 void ListViewO::ShowAfresh() {
   FitTop();
   Status.SetPos(ShownCur + 1, Count);
-  Status.SetDir(dir_.FName());
+  ShowDir(ShownCur);
   DrawRows(0, ListRows() - 1);
   ShowBar();
+}
+
+void ListViewO::ShowDir(int64_t at) {
+  const tree::DirO* shown = Dir != nullptr ? Dir : Items[static_cast<size_t>(at)]->Mum();
+  Status.SetDir(shown->FName());
 }
 
 void ListViewO::Restore(int first, int last) {
@@ -129,69 +153,116 @@ void ListViewO::Refit() {
   ShowBar();
 }
 
+// What each key does in the list; an ordinary key bound to nothing starts
+// a letter jump, an extended one does nothing.
+struct ListViewO::Binding {
+  KeyStroke key;
+  void (ListViewO::*act)();
+};
+
+const ListViewO::Binding ListViewO::Bindings[] = {
+    {KeyStroke::Chr(BackS), &ListViewO::LeaveLevel},
+    {KeyStroke::Chr(Esc), &ListViewO::QuitAll},
+    {KeyStroke::Chr(Enter), &ListViewO::EnterAction},
+    {KeyStroke::Chr('?'), &ListViewO::Help},
+    {KeyStroke::Ext(Up), &ListViewO::LineUp},
+    {KeyStroke::Ext(Down), &ListViewO::LineDown},
+    {KeyStroke::Ext(PgUp), &ListViewO::PageUp},
+    {KeyStroke::Ext(PgDn), &ListViewO::PageDown},
+    {KeyStroke::Ext(Home), &ListViewO::First},
+    {KeyStroke::Ext(EndK), &ListViewO::Last},
+    {KeyStroke::Ext(Right), &ListViewO::OpenDir},
+    {KeyStroke::Ext(Left), &ListViewO::LeaveLevel},
+    {KeyStroke::Ext(AltS), &ListViewO::Search},
+    {KeyStroke::Ext(AltF), &ListViewO::Search},
+    {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
+    {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
+    {KeyStroke::Ext(AltH), &ListViewO::Help},
+    {KeyStroke::Ext(F1), &ListViewO::Help},
+    {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
+    {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
+    {KeyStroke::Ext(PasteBeginScan), &ListViewO::IgnorePaste},
+};
+
 void ListViewO::ActOnKey() {
-  const int64_t page = ListRows() - 1;
-  uint8_t key = Upper(ReadKey());
-  switch (key) {
-    case 0:
-      break;
-    case BackS:
-      Leave = true;
+  KeyStroke k = ReadKeyStroke();
+  k.ch = Upper(k.ch);
+  for (const Binding& b : Bindings) {
+    if (b.key == k) {
+      (this->*b.act)();
       return;
-    case Esc:
-      Quit = true;
-      return;
-    case Enter:
-      EnterAction();
-      return;
-    case '?':
-      ShowHelp(*this);
-      return;
-    default:
-      LetterJump(key);
-      return;
+    }
   }
-  switch (ReadKey()) {
-    case Up:
-      Cur = ShownCur - 1;
-      break;
-    case Down:
-      Cur = ShownCur + 1;
-      break;
-    case PgUp:
-      Cur = ShownCur - page;
-      break;
-    case PgDn:
-      Cur = ShownCur + page;
-      break;
-    case Home:
-      Cur = 0;
-      break;
-    case EndK:
-      Cur = Count - 1;
-      break;
-    case AltS:
-    case AltF:
-      if (AskSearch(*this)) Cur = SearchNext(Items, Cur);
-      break;
-    case AltA:
-      Cur = SearchNext(Items, Cur);
-      break;
-    case AltH:
-    case F1:
-      ShowHelp(*this);
-      break;
-    case ResizeScan:
-      Refit();
-      break;
-    default:
-      break;
+  if (k.ch != 0) LetterJump(k.ch);
+}
+
+int64_t ListViewO::Page() const {
+  return ListRows() - 1;
+}
+
+void ListViewO::LineUp() {
+  Cur = ShownCur - 1;
+}
+void ListViewO::LineDown() {
+  Cur = ShownCur + 1;
+}
+void ListViewO::PageUp() {
+  Cur = ShownCur - Page();
+}
+void ListViewO::PageDown() {
+  Cur = ShownCur + Page();
+}
+void ListViewO::First() {
+  Cur = 0;
+}
+void ListViewO::Last() {
+  Cur = Count - 1;
+}
+void ListViewO::LeaveLevel() {
+  Leave = true;
+}
+void ListViewO::QuitAll() {
+  Quit = true;
+}
+void ListViewO::Help() {
+  ShowHelp(*this);
+}
+void ListViewO::IgnorePaste() {
+  SkipPaste(this, [] {});
+}
+void ListViewO::Search() {
+  if (AskSearch(*this)) Cur = SearchNext(Items, Cur);
+}
+void ListViewO::SearchAgain() {
+  Cur = SearchNext(Items, Cur);
+}
+
+void ListViewO::OpenDir() {
+  if (IsDir(ShownCur)) EnterAction();
+}
+
+bool ListViewO::IsDir(int64_t at) const {
+  return dynamic_cast<const tree::DirO*>(Items[static_cast<size_t>(at)]) != nullptr;
+}
+
+void ListViewO::FindEverywhere() {
+  std::optional<std::string> text = AskFindAll(*this);
+  if (!text) return;
+  std::vector<tree::ItemP> found = tree::FindAll(Root, *text);
+  if (found.empty()) {
+    Beep();
+    return;
   }
+  {
+    ListViewO results(Root, std::move(found));
+    results.Run();
+  }
+  if (!Quit) ShowAfresh();
 }
 
 void ListViewO::EnterAction() {
   Items[static_cast<size_t>(ShownCur)]->Select();
-  if (ShownCur < DirCount) {
+  if (IsDir(ShownCur)) {
     if (!Quit) ShowAfresh();
   } else if (ShownCur == Count - 1) {
     ShowBar();
@@ -220,6 +291,7 @@ void ListViewO::MoveStep() {
   if (Cur != ShownCur) {
     HideBar();
     Status.SetPos(Cur + 1, Count);
+    if (Dir == nullptr) ShowDir(Cur);
   }
   if (Top != ShownTop) DrawRows(0, static_cast<int>(rows) - 1);
   if (Cur != ShownCur) ShowBar();

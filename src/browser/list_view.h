@@ -1,13 +1,13 @@
-// The directory list view: a directory's Select. One view runs per open
-// directory level, each with its own bar and scroll position; a
-// subdirectory's view runs nested inside its parent's key loop.
+// The list view: a directory's Select, and the list of what Alt-G found.
+// One view runs per open level, each with its own bar and scroll position;
+// a subdirectory's view, or a found list, runs nested inside the key loop
+// of the view it was opened from.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "browser/backdrop.h"
-#include "browser/presenter.h"
 #include "browser/session.h"
 #include "browser/status_line.h"
 #include "tree/item.h"
@@ -22,9 +22,15 @@ void RunListView(tree::DirO& dir);
 // null when no view runs.
 Backdrop* InnermostView();
 
+// One list of entries with its bar and scroll position: a directory's
+// entries (subdirectories, then files), or the entries a search of the
+// whole tree found, in index order, each drawn as in its own directory.
 class ListViewO final : public Backdrop {
  public:
   explicit ListViewO(tree::DirO& dir);
+  // Found entries of the tree below `root` (at least one). The status line
+  // names the directory of the entry under the bar; Backspace goes back.
+  ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found);
   ~ListViewO();
   ListViewO(const ListViewO&) = delete;
   ListViewO& operator=(const ListViewO&) = delete;
@@ -37,8 +43,8 @@ class ListViewO final : public Backdrop {
  private:
   void BuildList();
   void FreeList();
-  // Draws list rows first..last without highlight, blanks those that hold
-  // no entry, then ShownTop := Top.
+  // Draws list rows first..last without highlight and blanks those that
+  // hold no entry; the top row then shows the entry wanted there.
   void DrawRows(int first, int last);
   void HideBar();
   void ShowBar();
@@ -48,16 +54,43 @@ class ListViewO final : public Backdrop {
   void FitTop();
   // Both status fields, every row and the bar, for this directory.
   void ShowAfresh();
+  // The path field: this view's directory, or that of the entry at `at`.
+  void ShowDir(int64_t at);
+  // Reads one key and does what the key table binds to it.
   void ActOnKey();
+  int64_t Page() const;
+  bool IsDir(int64_t at) const;
+
+  // The actions keys are bound to.
+  struct Binding;
+  static const Binding Bindings[];
+  void LineUp();
+  void LineDown();
+  void PageUp();
+  void PageDown();
+  void First();
+  void Last();
+  void LeaveLevel();
+  void QuitAll();
+  // A paste is no keys for the list: it is dropped whole.
+  void IgnorePaste();
+  void Help();
+  void Search();
+  void SearchAgain();
+  // Alt-G: asks for a text and shows every entry of the tree that holds it.
+  void FindEverywhere();
   void EnterAction();
+  // Enter on a directory; nothing on a file.
+  void OpenDir();
+
   void LetterJump(uint8_t k);
   void MoveStep();
 
-  tree::DirO& dir_;
-  ListViewO* outer_;
-  std::vector<tree::ItemP> Items;  // subdirectories, then files, list order
+  tree::DirO* Dir;  // null for found entries
+  const tree::DirO& Root;
+  ListViewO* Outer;  // the view this one runs inside
+  std::vector<tree::ItemP> Items;
   int64_t Count = 0;
-  int64_t DirCount = 0;  // entries below this index are subdirectories
   int64_t Top = 0;       // entry wanted on the top row
   int64_t ShownTop = 0;  // entry on the top row as last drawn
   int64_t Cur = 0;       // entry wanted under the bar

@@ -39,13 +39,9 @@ void Draw(std::string_view reason) {
 void ShowAppendFailure(std::string_view reason, Backdrop* back) {
   Beep();
   Draw(reason);
-  if (back) {
-    ReadWindowKey(*back, [&] { Draw(reason); });
-  } else {
-    ReadKeyPair();
-  }
+  WaitForClosingKey(back, [&] { Draw(reason); });
   TextBackground(Back);
-  if (back) back->Restore(FirstRow - 1, LastRow);
+  if (back && !Quit) back->Restore(FirstRow - 1, LastRow);
 }
 
 }  // namespace xov::browser

@@ -5,6 +5,7 @@
 
 #include "browser/item_rows.h"
 #include "browser/list_view.h"
+#include "browser/marks.h"
 #include "browser/message_window.h"
 
 namespace xov::browser {
@@ -21,10 +22,12 @@ class BrowserPresenter final : public tree::ItemPresenter {
   void ShowDir(const tree::DirO& d, int row, bool highlighted) override {
     ShowDirRow(d, row, highlighted);
   }
+  // The line is written before the flash, so that whatever ends the run
+  // while the row flashes, the pick is in the file.
   void SelectFile(tree::FileO& f) override {
+    const std::string reason = append_ ? append_(f) : std::string();
+    if (append_ && reason.empty()) MarkPicked(f);
     FlashFileRow(f);
-    if (!append_) return;
-    std::string reason = append_(f);
     if (!reason.empty()) ShowAppendFailure(reason, InnermostView());
   }
   void SelectDir(tree::DirO& d) override { RunListView(d); }

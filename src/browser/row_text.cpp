@@ -15,6 +15,11 @@ void RowText::Str(std::string_view s) {
   len_ += static_cast<int64_t>(s.size());
 }
 
+void RowText::Chr(uint8_t c) {
+  const char ch = static_cast<char>(c);
+  Str(std::string_view(&ch, 1));
+}
+
 void RowText::Sp(int64_t n) {
   if (n <= 0) return;
   if (len_ < console::ScrCols) {

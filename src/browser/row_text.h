@@ -14,6 +14,7 @@ class RowText {
  public:
   void Str(std::string_view s);
   void Sp(int64_t n);
+  void Chr(uint8_t c);
   // v in decimal, right-aligned in a field of w cells; never cut.
   void Int(int64_t v, int64_t w);
   // Column the next character would take, past 80 when the text overflows.

@@ -2,6 +2,8 @@
 #include "browser/search_window.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "browser/session.h"
@@ -16,32 +18,39 @@ using namespace console;
 
 namespace {
 
-constexpr int Left = 20, Right = 59, WinTop = 10;
-constexpr int FieldCol = 30, FieldWidth = 28;
+// The window starts at column 20 of row 10; the field follows the label and
+// two cells of the window follow the field, so a longer label widens the
+// window to the right.
+constexpr int Left = 20, WinTop = 10;
+constexpr int FieldWidth = 28, RightEnd = 2;
 // One cell stays free so that the cursor after the text is in the field.
 constexpr size_t MaxText = FieldWidth - 1;
-constexpr int Width = Right - Left + 1;
 
 class SearchPrompt {
  public:
+  explicit SearchPrompt(std::string_view label)
+      : label_(label), field_col_(Left + static_cast<int>(label.size())) {}
+
   // The window with the text typed so far, the output position after it.
   void Draw() const {
+    const int right = field_col_ + FieldWidth + RightEnd - 1;
+    const int width = right - Left + 1;
     TextColor(MenuCol);
     TextBackground(MenuBack);
     GoToXY(Left, WinTop);
-    WriteSp(Width);
+    WriteSp(width);
     GoToXY(Left, WinTop + 1);
-    WriteStr("  Search: ");
-    GoToXY(FieldCol + FieldWidth, WinTop + 1);
-    WriteSp(Right - (FieldCol + FieldWidth) + 1);
+    WriteStr(label_);
+    GoToXY(field_col_ + FieldWidth, WinTop + 1);
+    WriteSp(RightEnd);
     GoToXY(Left, WinTop + 2);
-    WriteSp(Width);
-    DrawShadow(Left, WinTop, Right, WinTop + 2);
+    WriteSp(width);
+    DrawShadow(Left, WinTop, right, WinTop + 2);
     TextBackground(InBack);
     TextColor(InCol);
-    GoToXY(FieldCol, WinTop + 1);
+    GoToXY(field_col_, WinTop + 1);
     WriteSp(FieldWidth);
-    GoToXY(FieldCol, WinTop + 1);
+    GoToXY(field_col_, WinTop + 1);
     WriteStr(Text());
   }
 
@@ -52,9 +61,9 @@ class SearchPrompt {
   }
 
   void Clear() {
-    GoToXY(FieldCol, WinTop + 1);
+    GoToXY(field_col_, WinTop + 1);
     WriteSp(static_cast<int>(len_));
-    GoToXY(FieldCol, WinTop + 1);
+    GoToXY(field_col_, WinTop + 1);
     len_ = 0;
   }
 
@@ -63,6 +72,12 @@ class SearchPrompt {
       Beep();
       return;
     }
+    Take(ch);
+  }
+
+  // Adds a character when there is room, without a word when there is none.
+  void Take(uint8_t ch) {
+    if (len_ == MaxText) return;
     WriteChr(ch);
     text_[len_++] = static_cast<char>(ch);
   }
@@ -81,36 +96,61 @@ class SearchPrompt {
   std::string_view Text() const { return {text_.data(), len_}; }
 
  private:
+  std::string_view label_;
+  int field_col_;
   std::array<char, MaxText> text_{};
   size_t len_ = 0;
 };
 
-}  // namespace
-
-bool AskSearch(Backdrop& back) {
-  SearchPrompt prompt;
+// The prompt's loop: the typed text on Enter, nothing on Esc or when the
+// run ends.
+std::optional<std::string> AskText(Backdrop& back, std::string_view label) {
+  SearchPrompt prompt(label);
   prompt.Draw();
-  WindowKey k;
-  do {
+  auto redraw = [&] {
+    prompt.Draw();
     SearchPrompt::Present();
-    k = ReadWindowKey(back, [&] {
-      prompt.Draw();
-      SearchPrompt::Present();
-    });
-    if (k.ch == 0) {
+  };
+  bool pasting = false;
+  KeyStroke k;
+  for (;;) {
+    SearchPrompt::Present();
+    k = ReadWindowKey(&back, redraw);
+    if (Quit) break;
+    if (k == KeyStroke::Ext(PasteBeginScan) || k == KeyStroke::Ext(PasteEndScan)) {
+      pasting = k.scan == PasteBeginScan;
+    } else if (pasting) {
+      // Pasted text counts as typed characters; its line ends and
+      // other controls are dropped, and so is what does not fit.
+      if (k.ch >= 32) prompt.Take(k.ch);
+    } else if (k.ch == Enter || k.ch == Esc) {
+      break;
+    } else if (k.ch == 0) {
       if (k.scan == Home) prompt.Clear();
     } else if (k.ch >= 32) {
       prompt.Add(k.ch);
     } else if (k.ch == BackS) {
       prompt.Erase();
     }
-  } while (k.ch != Enter && k.ch != Esc);
-  bool confirmed = k.ch == Enter;
-  if (confirmed) SStr.assign(prompt.Text());
+  }
   TextBackground(Back);
   HideCursor();
+  if (Quit) return std::nullopt;
   back.Restore(WinTop - 1, WinTop + 2);
-  return confirmed;
+  if (k.ch != Enter) return std::nullopt;
+  return std::string(prompt.Text());
+}
+
+}  // namespace
+
+bool AskSearch(Backdrop& back) {
+  std::optional<std::string> text = AskText(back, "  Search: ");
+  if (text) SStr = std::move(*text);
+  return text.has_value();
+}
+
+std::optional<std::string> AskFindAll(Backdrop& back) {
+  return AskText(back, "  Find all: ");
 }
 
 int64_t SearchNext(std::span<const tree::ItemP> items, int64_t cur) {

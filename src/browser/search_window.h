@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "browser/backdrop.h"
 #include "tree/item.h"
@@ -13,6 +15,11 @@ namespace xov::browser {
 // typed text (empty too) in SStr and answers true; Esc answers false and
 // keeps SStr. On closing the covered rows and the bar are redrawn.
 bool AskSearch(Backdrop& back);
+
+// The same prompt for a search of the whole archive, labelled
+// "  Find all: " (the window two columns wider). The typed text on Enter,
+// nothing on Esc; SStr is left alone.
+std::optional<std::string> AskFindAll(Backdrop& back);
 
 // The entry after `cur`, wrapping, that matches SStr; `cur` itself, which
 // is never tested, when no other entry does.

@@ -3,7 +3,10 @@
 
 namespace xov::browser {
 
-bool Quit = false;
-std::string SStr;
+BrowserState Browser;
+
+void ResetBrowser() {
+  Browser = BrowserState();
+}
 
 }  // namespace xov::browser

@@ -11,8 +11,6 @@ namespace xov::browser {
 
 using namespace console;
 
-StatusO Status;
-
 namespace {
 
 constexpr std::string_view Template =

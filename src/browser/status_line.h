@@ -34,6 +34,4 @@ class StatusO {
   std::string dir_;
 };
 
-extern StatusO Status;
-
 }  // namespace xov::browser

@@ -3,9 +3,9 @@
 // once and is no key for the window.
 #pragma once
 
-#include <cstdint>
-
 #include "browser/backdrop.h"
+#include "browser/session.h"
+#include "console/keyboard.h"
 
 namespace xov::browser {
 
@@ -14,26 +14,42 @@ namespace xov::browser {
 // columns.
 void DrawShadow(int left, int top, int right, int bottom);
 
-// A key as a window decides on it: an ordinary key's code with scan 0, or
-// code 0 and the scan code of an extended key.
-struct WindowKey {
-  uint8_t ch;
-  uint8_t scan;
-};
-
-// One key, both codes of an extended key; the size-change pseudo-key too.
-WindowKey ReadKeyPair();
-bool IsResize(WindowKey k);
-
-// Waits for a key. After a size change, `redraw` draws the window again
-// over the redrawn list and shows the screen.
+// Waits for a key. After a size change, the list beneath (when there is
+// one) fits itself to the new height and `redraw` draws the window again
+// over it and shows the screen. Esc while the terminal was too small sets
+// Quit and comes back as {0, QuitScan}: the caller closes without drawing.
 template <class Redraw>
-WindowKey ReadWindowKey(Backdrop& back, Redraw&& redraw) {
+console::KeyStroke ReadWindowKey(Backdrop* back, Redraw&& redraw) {
+  using console::KeyStroke;
   for (;;) {
-    WindowKey k = ReadKeyPair();
-    if (!IsResize(k)) return k;
-    back.Refit();
+    KeyStroke k = console::ReadKeyStroke();
+    if (k == KeyStroke::Ext(console::QuitScan)) Quit = true;
+    if (k != KeyStroke::Ext(console::ResizeScan)) return k;
+    if (back) back->Refit();
     redraw();
+  }
+}
+
+// Reads and drops the keys of a paste up to its end mark, or until Quit.
+template <class Redraw>
+void SkipPaste(Backdrop* back, Redraw&& redraw) {
+  while (!Quit && ReadWindowKey(back, redraw) != console::KeyStroke::Ext(console::PasteEndScan)) {
+  }
+}
+
+// Waits for the key that closes a window that any key closes. A paste is
+// no such key: it is dropped whole.
+template <class Redraw>
+void WaitForClosingKey(Backdrop* back, Redraw&& redraw) {
+  using console::KeyStroke;
+  for (;;) {
+    KeyStroke k = ReadWindowKey(back, redraw);
+    if (k == KeyStroke::Ext(console::PasteBeginScan)) {
+      SkipPaste(back, redraw);
+    } else if (k != KeyStroke::Ext(console::PasteEndScan)) {
+      return;
+    }
+    if (Quit) return;
   }
 }
 

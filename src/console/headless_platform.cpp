@@ -59,11 +59,6 @@ std::string HeadlessPlatform::RowText(int row) const {
   return text;
 }
 
-uint8_t HeadlessPlatform::ChrAt(int col, int row) const {
-  if (row < 1 || row > shown_rows_ || col < 1 || col > ScrCols) throw std::out_of_range("cell");
-  return shown_[(row - 1) * RowBytes + 2 * (col - 1)];
-}
-
 uint8_t HeadlessPlatform::AttrAt(int col, int row) const {
   if (row < 1 || row > shown_rows_ || col < 1 || col > ScrCols) throw std::out_of_range("cell");
   return shown_[(row - 1) * RowBytes + 2 * (col - 1) + 1];

@@ -46,7 +46,6 @@ class HeadlessPlatform : public Platform {
   std::string RowText(int row) const;
   // Attribute of a shown cell (1-based).
   uint8_t AttrAt(int col, int row) const;
-  uint8_t ChrAt(int col, int row) const;
 
  private:
   int rows_;

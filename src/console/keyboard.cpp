@@ -1,11 +1,18 @@
-// ReadKey, KeyPressed and Delay over the platform's keystrokes.
+// ReadKeyStroke, ReadKey, KeyPressed and Delay over the platform's keystrokes.
 #include "console/keyboard.h"
 
 #include "console/screen.h"
 
 namespace xov::console {
 
-uint8_t ExtKeyChar = 0;
+KeyStroke ReadKeyStroke() {
+  KeyStroke k = CurrentPlatform().ReadKey();
+  if (!k.Extended()) return {k.ch, 0};
+  // A new size takes effect before anyone sees the key, so the caller's
+  // redraw already works on an image of the right height.
+  if (k.scan == ResizeScan) ResizeImage(CurrentPlatform().Rows());
+  return KeyStroke::Ext(k.scan);
+}
 
 uint8_t ReadKey() {
   if (ExtKeyChar != 0) {
@@ -13,14 +20,8 @@ uint8_t ReadKey() {
     ExtKeyChar = 0;
     return code;
   }
-  KeyStroke k = CurrentPlatform().ReadKey();
-  if (k.ch == 0 || k.ch == 224) {
-    // A new size takes effect before anyone sees the key, so the caller's
-    // redraw already works on an image of the right height.
-    if (k.scan == ResizeScan) ResizeImage(CurrentPlatform().Rows());
-    ExtKeyChar = k.scan;
-    return 0;
-  }
+  KeyStroke k = ReadKeyStroke();
+  ExtKeyChar = k.scan;
   return k.ch;
 }
 

@@ -1,19 +1,27 @@
-// Keyboard and timing: one character code per ReadKey call, extended keys as
-// 0 followed by their scan code on the next call.
+// Keyboard and timing: one key per ReadKeyStroke call (an ordinary key's
+// code, or an extended key's scan code), and the older two-call form
+// ReadKey, where an extended key comes as 0 followed by its scan code.
 #pragma once
 
 #include <cstdint>
 
+#include "console/platform.h"
+#include "console/state.h"
+
 namespace xov::console {
 
-inline constexpr uint8_t BackS = 8, LF = 10, CR = 13, Enter = 13, Esc = 27;
-inline constexpr uint8_t AltA = 30, AltS = 31, AltF = 33, AltH = 35, F1 = 59, Home = 71, Up = 72,
-                         PgUp = 73, EndK = 79, Down = 80, PgDn = 81, Del = 83;
+// Codes of ordinary keys.
+inline constexpr uint8_t BackS = 8, Enter = 13, Esc = 27;
+// Scan codes of extended keys.
+inline constexpr uint8_t AltA = 30, AltS = 31, AltF = 33, AltG = 34, AltH = 35, F1 = 59, Home = 71,
+                         Up = 72, PgUp = 73, Left = 75, Right = 77, EndK = 79, Down = 80, PgDn = 81,
+                         Del = 83;
 
-// The second code of an extended key, announced by ReadKey returning 0 and
-// not yet delivered; 0 when nothing is pending.
-extern uint8_t ExtKeyChar;
-
+// Waits for the next key. Either marker of an extended key (0 or 224) comes
+// as ch 0 with its scan code; an ordinary key comes with scan 0. A size
+// change has taken effect on the image when {0, ResizeScan} is returned.
+KeyStroke ReadKeyStroke();
+// The same keys one code per call: an extended key as 0, then its scan code.
 uint8_t ReadKey();
 bool KeyPressed();
 void Delay(uint16_t ms);

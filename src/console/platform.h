@@ -12,6 +12,12 @@ namespace xov::console {
 struct KeyStroke {
   uint8_t ch = 0;
   uint8_t scan = 0;
+
+  static constexpr KeyStroke Chr(uint8_t c) { return {c, 0}; }
+  static constexpr KeyStroke Ext(uint8_t scan_code) { return {0, scan_code}; }
+  // The keyboard marks a key without a character with 0 or 224.
+  constexpr bool Extended() const { return ch == 0 || ch == 224; }
+  friend constexpr bool operator==(KeyStroke, KeyStroke) = default;
 };
 
 // Scan code of the pseudo-key that reports a change of the terminal's size.

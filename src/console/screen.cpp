@@ -6,14 +6,9 @@
 
 namespace xov::console {
 
-std::vector<uint8_t> ScrBuf(static_cast<size_t>(RowBytes) * RefRows, 0);
-uint32_t ScrSize = RowBytes * RefRows;
-uint32_t Addr = 0;
-uint8_t Attr = 0;
-bool ScrOld = false;
+ConsoleState Console;
 
 namespace {
-Platform* platform = nullptr;
 
 // Cells that a write of n cells from Addr may touch without leaving the image.
 uint32_t Room(uint32_t n) {
@@ -31,20 +26,19 @@ void Advance(uint32_t n) {
 }  // namespace
 
 void AttachPlatform(Platform& p) {
-  platform = &p;
+  Console = ConsoleState();
+  Console.Shown = &p;
   ScrBuf.assign(static_cast<size_t>(RowBytes) * p.Rows(), 0);
   ScrSize = static_cast<uint32_t>(ScrBuf.size());
-  Addr = 0;
-  ScrOld = false;
 }
 
 void DetachPlatform() {
-  platform = nullptr;
+  Console.Shown = nullptr;
 }
 
 Platform& CurrentPlatform() {
-  assert(platform != nullptr);
-  return *platform;
+  assert(Console.Shown != nullptr);
+  return *Console.Shown;
 }
 
 int ScrRows() {
@@ -147,7 +141,6 @@ void ShowScr() {
 void HideCursor() {
   CrtGotoXY(ScrCols, ScrRows());
 }
-void ShowCursor() {}
 
 void CrtGotoXY(int x, int y) {
   CurrentPlatform().PlaceCursor(x, y);

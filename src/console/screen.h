@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "console/platform.h"
+#include "console/state.h"
 
 namespace xov::console {
-
-inline constexpr int ScrCols = 80;
-inline constexpr int RowBytes = 2 * ScrCols;
-inline constexpr int RefRows = 25;  // the reference screen is 80 x 25
-inline constexpr int MinRows = 24;  // below this the terminal cannot show the layout
 
 // One cell of the image, seen through the two bytes it is made of.
 struct CellRef {
@@ -23,17 +19,9 @@ struct CellRef {
   uint8_t& Attr;
 };
 
-// The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long.
-extern std::vector<uint8_t> ScrBuf;
-extern uint32_t ScrSize;
-// Byte offset of the output cell; always even. May point past the image, in
-// which case writes are dropped.
-extern uint32_t Addr;
-extern uint8_t Attr;
-extern bool ScrOld;
-
-// Binds the console to a platform and makes an image of the platform's size,
-// blank in attribute 0, with the output position at column 1, row 1.
+// Starts the console afresh on a platform: an image of the platform's size,
+// blank in attribute 0, the output position at column 1, row 1, nothing
+// changed and no key pending.
 void AttachPlatform(Platform& platform);
 // Forgets the platform (the image stays, for inspection).
 void DetachPlatform();
@@ -58,7 +46,6 @@ void TextColor(uint8_t col);
 void TextBackground(uint8_t col);
 void ShowScr();
 void HideCursor();
-void ShowCursor();
 
 // The console unit's hardware cursor: 1-based column and row of the screen.
 void CrtGotoXY(int x, int y);

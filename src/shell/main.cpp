@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "browser/list_view.h"
+#include "browser/marks.h"
+#include "browser/presenter.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -65,7 +67,6 @@ void ProgInit(const std::vector<std::string>& params) {
     throw EarlyEnd{std::string("Error: ") + e.what() + "\r\n", 1};
   }
   console::AttachPlatform(*Term);
-  console::Addr = 0;
   console::HideCursor();
   console::TextColor(console::White);
   console::TextBackground(console::Back);
@@ -73,8 +74,7 @@ void ProgInit(const std::vector<std::string>& params) {
   console::GoToXY(30, 12);
   console::WriteStr("Parsing index file...");
   console::ShowScr();
-  browser::SStr.clear();
-  browser::Quit = false;
+  browser::ResetBrowser();
 }
 
 void ProgDone() {
@@ -84,7 +84,6 @@ void ProgDone() {
   console::ClrScr();
   console::ShowScr();
   console::CrtGotoXY(1, console::ScrRows());
-  console::ShowCursor();
   RestoreTerminal();
 }
 
@@ -105,6 +104,7 @@ int Run(const std::vector<std::string>& params) {
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
+    browser::MarkListed(Root, Sf.ListedAtStart(), Sf.BaseDir());
     browser::InstallPresenter([](const tree::FileO& f) { return Sf.Append(f); });
     browser::Status.Init();
     Root.Select();

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "browser/list_view.h"
+#include "browser/presenter.h"
+#include "browser/session.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -51,10 +53,7 @@ Frame RecordingScreen::Now() const {
 
 void BrowserTest::SetUp() {
   console::AttachPlatform(screen);
-  console::ExtKeyChar = 0;
-  Quit = false;
-  SStr.clear();
-  Status = StatusO();
+  ResetBrowser();
   InstallPresenter([this](const tree::FileO& f) {
     appended.push_back(std::string(f.Mum()->FName()) + "/" + std::string(f.Name()));
     return append_failure;
@@ -73,7 +72,7 @@ void BrowserTest::TearDown() {
 void BrowserTest::Restart() {
   TearDown();
   root.Done();
-  screen = RecordingScreen(rows_);
+  screen = RecordingScreen(height);
   appended.clear();
   SetUp();
 }

@@ -48,7 +48,7 @@ class RecordingScreen : public console::HeadlessPlatform {
 
 class BrowserTest : public ::testing::Test {
  protected:
-  explicit BrowserTest(int rows = 25) : rows_(rows), screen(rows) {}
+  explicit BrowserTest(int rows = 25) : height(rows), screen(rows) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -64,7 +64,7 @@ class BrowserTest : public ::testing::Test {
   static void AddNumberedFiles(tree::DirO& dir, int n);
   static std::string Numbered(int i);
 
-  int rows_;
+  int height;  // of the screen, kept for Restart
   RecordingScreen screen;
   tree::RootO root;
   std::vector<std::string> appended;  // "dirpath/name" of every append

@@ -183,6 +183,20 @@ TEST_F(ListViewTest, EnterOnAFileFlashesAppendsAndMovesTheBarOn) {
   EXPECT_EQ(screen.sleeps(), 15);
 }
 
+TEST_F(ListViewTest, APickIsWrittenBeforeItsFlashSoASignalDuringTheFlashKeepsIt) {
+  // A terminating signal arrives as the flash waits.
+  class SignalInFlash : public RecordingScreen {
+   public:
+    void Sleep(int) override { throw Interrupted{15}; }
+  } signalled;
+  AttachPlatform(signalled);
+  AddNumberedFiles(root, 3);
+  signalled.Type("\r");
+  EXPECT_THROW(Browse(), Interrupted);
+  EXPECT_EQ(appended, (std::vector<std::string>{"/f000"}));
+  EXPECT_EQ(signalled.Now().Attr(1, 1), 0x7C) << "the flash was shown all the same";
+}
+
 TEST_F(ListViewTest, EnterOnTheFileOnRow24ScrollsByOneRow) {
   AddNumberedFiles(root, 30);
   screen.Press(PgDn);
@@ -232,6 +246,36 @@ TEST_F(ListViewTest, SubdirectoriesNestAndTheParentComesBackAsItWas) {
   EXPECT_EQ(fr[11].bells, 2);
   EXPECT_EQ(fr[11].image, fr[9].image);
   EXPECT_EQ(Seen(fr[11]).bar_name, "empt");
+}
+
+TEST_F(ListViewTest, RightOpensADirectoryOnlyAndLeftLeavesAsBackspaceDoes) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> keys;  // scan codes
+    std::string path, bar_name;
+    std::vector<std::string> appended;
+  } cases[] = {
+      {"Right on a directory", {Right}, "/sub ", "in1", {}},
+      {"Right on a file does nothing", {Down, Right}, "Root ", "f000", {}},
+      {"Right, Down, Left: back with the bar where it was",
+       {Right, Down, Left},
+       "Root ",
+       "sub",
+       {}},
+      {"Left in the root does nothing", {Down, Left}, "Root ", "f000", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    root.AddDir("sub", "");
+    AddFiles(*root.DirF(), {"in1", "in2"});
+    AddNumberedFiles(root, 3);
+    for (uint8_t k : c.keys) screen.Press(k);
+    Browse();
+    EXPECT_EQ(Last().Cols(25, 22, 26), c.path);
+    EXPECT_EQ(Seen(Last()).bar_name, c.bar_name);
+    EXPECT_EQ(appended, c.appended);
+  }
 }
 
 TEST_F(ListViewTest, EscInANestedDirectoryEndsEveryLevelWithoutDrawing) {

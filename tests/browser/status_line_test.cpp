@@ -1,6 +1,7 @@
 // The status line: template, bars, colours, the two fields and their limits.
 #include "browser/status_line.h"
 
+#include "browser/session.h"
 #include "browser_fixture.h"
 #include "console/screen.h"
 

@@ -11,10 +11,7 @@ namespace {
 
 class KeyboardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AttachPlatform(platform);
-    ExtKeyChar = 0;
-  }
+  void SetUp() override { AttachPlatform(platform); }
   void TearDown() override { DetachPlatform(); }
   HeadlessPlatform platform;
 };
@@ -37,6 +34,19 @@ TEST_F(KeyboardTest, OrdinaryKeysComeAtOnce) {
     EXPECT_EQ(ReadKey(), expected);
     EXPECT_EQ(ExtKeyChar, 0);
   }
+}
+
+TEST_F(KeyboardTest, ReadKeyStrokeGivesOneKeyPerCall) {
+  platform.Push({224, Up});
+  platform.Push({0, PgDn});
+  platform.Push({'q', 0x10});  // an ordinary key's scan code is not passed on
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Ext(Up));
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Ext(PgDn));
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Chr('q'));
+  EXPECT_EQ(ExtKeyChar, 0) << "nothing left for the two-call form";
+  platform.Resize(30);
+  EXPECT_EQ(ReadKeyStroke(), KeyStroke::Ext(ResizeScan));
+  EXPECT_EQ(ScrRows(), 30);
 }
 
 TEST_F(KeyboardTest, MarkerWithScanZeroLeavesNothingPending) {

@@ -59,6 +59,11 @@ void ExpectRows(const PtySession& s, int first, const std::vector<std::string>& 
 
 using test_support::EntryLine;
 
+// A row of plain characters with the pick mark in column `col`.
+std::string WithMark(const std::string& row, int col) {
+  return row.substr(0, col - 1) + "\u221A" + row.substr(col);
+}
+
 const std::vector<std::string> kRootRows = {
     DirRow("dos", 2, 1, "Programs for DOS"),
     DirRow("os2", 3, 2, "Programs for OS/2 1.x and 2.x"),
@@ -162,11 +167,14 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
   s.Send(kEnter);
   ASSERT_TRUE(
       s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == picks + fixpak + fixpak; }));
+  // The line is written before the flash (at most 150 ms): a longer quiet
+  // spell means the flash is over.
+  s.WaitSettled(300, 2000);
   ASSERT_TRUE(s.WaitUntil([&] { return s.Cell(1, 5).bg == HiBack; }));
   ASSERT_TRUE(WaitForStatus(s, "5/5", "/os2"));
   ExpectRowLook(s, 5, Look::Bar);
   ExpectRowLook(s, 4, Look::File);
-  EXPECT_EQ(s.RowText(5), kOs2Rows[4]);
+  EXPECT_EQ(s.RowText(5), WithMark(kOs2Rows[4], 24)) << "picked: marked";
 
   s.Send(kBackspace);
   ASSERT_TRUE(WaitForStatus(s, "2/8", "Root"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "console/cp437.h"
 #include "harness/pty_session.h"
 #include "program_support/program_fixture.h"
 #include "support/help_text.h"
@@ -135,9 +136,11 @@ void ExpectHelpText(const PtySession& s, const std::vector<std::string>& under) 
   for (int row = 3; row <= 22; ++row) {
     std::string line(HelpText[row - 3]);
     line.resize(60, ' ');
-    std::string want = Over(under[row - 1], 10, line);
-    if (row >= 4) want = Over(want, 70, "  ");
-    EXPECT_EQ(s.RowText(row), want) << "row " << row;
+    // The text's cells as the terminal shows them (the mark is U+221A).
+    std::string glyphs;
+    for (char c : line) AppendUtf8(glyphs, Cp437Glyph(static_cast<uint8_t>(c)));
+    const std::string beside = row >= 4 ? Over(under[row - 1], 70, "  ") : under[row - 1];
+    EXPECT_EQ(s.RowText(row), beside.substr(0, 9) + glyphs + beside.substr(69)) << "row " << row;
   }
   EXPECT_EQ(s.RowText(23), Over(under[22], 12, Blanks(60)));
   for (int row : {1, 2, 24, 25}) EXPECT_EQ(s.RowText(row), under[row - 1]) << row;

@@ -25,9 +25,9 @@ inline constexpr std::array<std::string_view, 20> HelpText = {
     "",
     "  Alt-S : Search for string     Back  : Exit directory      ",
     "  Alt-A : Search again          Esc   : Quit                ",
-    "  Alt-H : Help                                              ",
-    "",
-    "",
+    "  Alt-H : Help                  Alt-G : Search all dirs     ",
+    "  Right : Enter directory       Left  : Exit directory      ",
+    "  \xFB     : File already in FILES.GET                         ",
     "",
 };
 

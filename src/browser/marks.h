@@ -1,0 +1,26 @@
+// The pick marks: which files show that FILES.GET already holds them,
+// either picked this run or listed there when the run started. The marks
+// live in the browser's run-wide state and go with its reset.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tree/item.h"
+
+namespace xov::browser {
+
+// The mark's character (code page 437), drawn after a marked file's size.
+inline constexpr uint8_t MarkChr = 251;
+
+void MarkPicked(const tree::FileO& f);
+bool IsMarked(const tree::FileO& f);
+// Marks the files of the tree below `root` that `paths` name, each path as
+// an entry line gives it: `base_dir`, the directory's path, "/", the name.
+// A path that names no file of this tree marks nothing.
+void MarkListed(const tree::DirO& root, std::span<const std::string> paths,
+                std::string_view base_dir);
+
+}  // namespace xov::browser
