@@ -100,6 +100,63 @@ TEST(FindAll, NoMatchRingsOnceAndLeavesTheScreen) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+// Files FILES.GET already lists under this run's server carry the mark from
+// the start; another server's entries, and paths this index does not hold,
+// mark nothing.
+TEST(Marks, WhatFilesGetHeldAtStartIsMarked) {
+  const std::string defrag = EntryLine("/pub/os2/utils/disk/defrag.zip", kDefragDesc);
+  const std::string chkdsk = EntryLine("/os2/utils/disk/chkdsk32.zip", "x");
+  const std::string ghost = EntryLine("/pub/os2/utils/disk/ghost.zip", "not in the index");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string files_get;
+    bool defrag_marked, chkdsk_marked;
+  } cases[] = {
+      {"this host, its base directory",
+       {"-ftp.example.org:/pub"},
+       "ftp.example.org:\r\n" + defrag + ghost,
+       true,
+       false},
+      {"no host", {}, kHeader + chkdsk, false, true},
+      {"another server's header",
+       {"-ftp.example.org:/pub"},
+       "ftp.other.org:\r\n" + defrag + "ftp.example.org:\r\n" + ghost,
+       false,
+       false},
+      {"both groups of this server",
+       {"-ftp.example.org:/pub"},
+       "ftp.example.org:\r\n" + defrag + "ftp.other.org:\r\n" + chkdsk + "ftp.example.org:\r\n" +
+           EntryLine("/pub/os2/utils/disk/chkdsk32.zip", "x"),
+       true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteWhole(dir.File("FILES.GET"), c.files_get);
+    std::vector<std::string> args{SampleIndex()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    PtySession s(XovIn(dir, args));
+    ASSERT_TRUE(WaitForStatus(s, "1/8", "Root")) << s.ScreenText();
+    OpenDisk(s);
+    // Column 24, right after the size: the mark, or the blank it would take.
+    auto expect_mark = [&](int row, bool want) {
+      const std::string text = s.RowText(row);
+      if (want) {
+        EXPECT_EQ(text.compare(23, 3, "\u221A"), 0) << text;
+      } else {
+        EXPECT_EQ(text[23], ' ') << text;
+      }
+    };
+    expect_mark(2, c.defrag_marked);
+    expect_mark(1, c.chkdsk_marked);  // under the bar
+    EXPECT_EQ(s.RowText(3), FileRow("diskcopy.zip", 18, "Copy floppies in one pass"));
+    s.Send(kEsc);
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
 TEST(Pick, ASignalDuringTheFlashKeepsThePick) {
   TempDir dir;
   PtySession s(XovIn(dir, {SampleIndex()}));
