@@ -14,7 +14,9 @@ constexpr uint8_t LeftScan = 75, RightScan = 77;
 // A string sequence (OSC, DCS...) longer than this is given up on, so that an
 // unterminated one cannot hold the input forever.
 constexpr size_t kMaxString = 4096;
-// A control sequence longer than this is not one a terminal sends for a key.
+// A control sequence longer than this is not one a terminal sends for a key:
+// its first kMaxControl bytes are dropped. The cut depends on those bytes
+// alone, so it falls in the same place however the input came apart.
 constexpr size_t kMaxControl = 64;
 
 Decoded Need() {
@@ -148,12 +150,14 @@ Decoded Csi(std::string_view s, bool expired) {
     return s.size() < 6 ? Unfinished(s.size(), expired) : Drop(6);
   }
   size_t i = 2;
-  while (i < s.size() && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
+  while (i < s.size() && i < kMaxControl && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
   size_t params_end = i;
   // rxvt ends shifted keys with '$', which is otherwise an intermediate byte.
   bool rxvt_shift = i < s.size() && s[i] == '$' && i > 2 && s[2] >= '0' && s[2] <= '9';
-  while (!rxvt_shift && i < s.size() && Byte(s, i) >= 0x20 && Byte(s, i) <= 0x2F) ++i;
-  if (i == s.size()) return s.size() > kMaxControl ? Drop(s.size()) : Unfinished(s.size(), expired);
+  while (!rxvt_shift && i < s.size() && i < kMaxControl && Byte(s, i) >= 0x20 && Byte(s, i) <= 0x2F)
+    ++i;
+  if (i == kMaxControl) return Drop(i);
+  if (i == s.size()) return Unfinished(s.size(), expired);
   uint8_t final = Byte(s, i);
   if (!rxvt_shift && (final < 0x40 || final > 0x7E))
     return Drop(i);  // broken off: the odd byte starts anew
@@ -173,8 +177,9 @@ Decoded Csi(std::string_view s, bool expired) {
 Decoded Ss3(std::string_view s, bool expired) {
   if (s.size() < 3) return expired ? Ext(2, LetterScan('O')) : Need();  // Alt-O
   size_t i = 2;
-  while (i < s.size() && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
-  if (i == s.size()) return s.size() > kMaxControl ? Drop(s.size()) : Unfinished(s.size(), expired);
+  while (i < s.size() && i < kMaxControl && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
+  if (i == kMaxControl) return Drop(i);
+  if (i == s.size()) return Unfinished(s.size(), expired);
   uint8_t final = Byte(s, i);
   if (final < 0x40 || final > 0x7E) return Drop(i);
   if (final == 'M') return Key(i + 1, console::Enter);

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -262,17 +263,22 @@ void Terminal::CheckSignals() {
   Service();
 }
 
-void Terminal::ReadInput() {
+bool Terminal::ReadInput() {
   char buf[4096];
   ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
     pending_.append(buf, static_cast<size_t>(n));
     last_byte_ = Clock::now();
-    return;
+    return true;
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   // End of input or an error: the terminal is gone. End as a hang-up does.
   throw console::Interrupted{SIGHUP};
+}
+
+bool Terminal::ReadWaiting() {
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && ReadInput();
 }
 
 // Waits up to timeout_ms (-1: no limit) for key bytes or a signal, and reads
@@ -285,6 +291,34 @@ void Terminal::WaitForInput(int timeout_ms) {
   if (fds[0].revents != 0) ReadInput();
 }
 
+// A busy program may come back to bytes it read long ago whose sequence
+// goes on in bytes it has not read yet: those are read before the escape
+// wait may decide. So an unfinished sequence is given up, and a lone ESC is
+// Esc, only when nothing more is waiting and the wait has passed since the
+// last byte came.
+Decoded Terminal::NextEvent() {
+  for (;;) {
+    Decoded d = DecodeKey(pending_, false, utf8_);
+    if (d.event != KeyEvent::NeedMore) return d;
+    if (ReadWaiting()) continue;
+    if (pending_.empty() || !WaitExpired()) return d;
+    return DecodeKey(pending_, true, utf8_);
+  }
+}
+
+std::optional<console::KeyStroke> Terminal::Delivered(const Decoded& d) const {
+  if (d.event != KeyEvent::Key) return std::nullopt;
+  // Below the minimum size only Esc counts, so that the user can quit.
+  if (too_small_ && d.key.ch != console::Esc) return std::nullopt;
+  return d.key;
+}
+
+void Terminal::Consume(const Decoded& d) {
+  pending_.erase(0, d.used);
+  if (d.event == KeyEvent::DropBell) Bell();
+  if (d.event == KeyEvent::Repaint) Repaint();
+}
+
 console::KeyStroke Terminal::ReadKey() {
   for (;;) {
     Service();
@@ -292,16 +326,12 @@ console::KeyStroke Terminal::ReadKey() {
       resize_key_ = false;
       return {0, console::ResizeScan};
     }
-    if (!pending_.empty()) {
-      Decoded d = DecodeKey(pending_, WaitExpired(), utf8_);
-      if (d.event != KeyEvent::NeedMore) {
-        pending_.erase(0, d.used);
-        if (d.event == KeyEvent::DropBell) Bell();
-        if (d.event == KeyEvent::Repaint) Repaint();
-        // Below the minimum size only Esc counts, so that the user can quit.
-        if (d.event == KeyEvent::Key && (!too_small_ || d.key.ch == console::Esc)) return d.key;
-        continue;
-      }
+    Decoded d = NextEvent();
+    if (d.event != KeyEvent::NeedMore) {
+      std::optional<console::KeyStroke> key = Delivered(d);
+      Consume(d);
+      if (key) return *key;
+      continue;
     }
     int timeout = -1;
     if (!pending_.empty()) {
@@ -316,18 +346,13 @@ console::KeyStroke Terminal::ReadKey() {
 bool Terminal::KeyWaiting() {
   Service();
   if (resize_key_) return true;
-  pollfd fd = {STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0) ReadInput();
-  // Non-keys at the front are dealt with now; a key stays for ReadKey.
-  while (!pending_.empty()) {
-    Decoded d = DecodeKey(pending_, WaitExpired(), utf8_);
+  // Events that give no key are dealt with now; a key stays for ReadKey.
+  for (;;) {
+    Decoded d = NextEvent();
     if (d.event == KeyEvent::NeedMore) return false;
-    if (d.event == KeyEvent::Key && (!too_small_ || d.key.ch == console::Esc)) return true;
-    pending_.erase(0, d.used);
-    if (d.event == KeyEvent::DropBell) Bell();
-    if (d.event == KeyEvent::Repaint) Repaint();
+    if (Delivered(d)) return true;
+    Consume(d);
   }
-  return false;
 }
 
 void Terminal::Sleep(int ms) {

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/platform.h"
 #include "platform/cell_style.h"
+#include "platform/key_decoder.h"
 
 struct screen;  // curses' SCREEN, kept out of this header
 
@@ -58,7 +60,16 @@ class Terminal final : public console::Platform {
   void ShowNotice();
   bool WaitExpired() const;
   void WaitForInput(int timeout_ms);
-  void ReadInput();
+  // Appends what one read gives; false when it gave nothing.
+  bool ReadInput();
+  // Reads key bytes that are already waiting, without waiting for any.
+  bool ReadWaiting();
+  // The first event of the key bytes, without taking it.
+  Decoded NextEvent();
+  // The keystroke an event gives the console now, if any.
+  std::optional<console::KeyStroke> Delivered(const Decoded& d) const;
+  // Takes the event's bytes and gives a non-key event its effect.
+  void Consume(const Decoded& d);
 
   struct screen* screen_ = nullptr;
   bool active_ = false;

@@ -136,6 +136,26 @@ TEST(Keys, SequenceSplitAcrossReads) {
   EXPECT_EQ(program.Type("~", 1), "0,81");
 }
 
+// A key's bytes split anywhere while the program is busy ('b'): the first
+// part is read with the 'b', the rest arrives before the program looks
+// again, long after the escape wait. Still one key, never Esc and letters.
+TEST(Keys, SequenceSplitAtEveryByteWhileBusy) {
+  KeyCodes program("xterm-256color");
+  const KeyCase keys[] = {{"\x1b[B", "0,80"},    {"\x1b[6~", "0,81"}, {"\x1bOP", "0,59"},
+                          {"\x1b[1;5A", "0,72"}, {"\x1bs", "0,31"},   {"\xe2\x94\x82", "179"}};
+  for (const KeyCase& key : keys) {
+    for (size_t split = 1; split < key.bytes.size(); ++split) {
+      SCOPED_TRACE(testing::PrintToString(key.bytes) + " split at " + std::to_string(split));
+      program.session().Send("b" + key.bytes.substr(0, split));
+      program.session().WaitSettled(60, 200);
+      EXPECT_EQ(program.Type(key.bytes.substr(split), 2), "98 " + key.codes);
+    }
+  }
+  // With nothing behind it, an Esc read before the busy spell is Esc.
+  program.session().Send("b\x1b");
+  EXPECT_EQ(program.Type("", 2), "98 27");
+}
+
 TEST(Keys, EscAloneAgainstAltLetter) {
   KeyCodes program("xterm-256color");
   EXPECT_EQ(program.Type("\x1bs", 1), "0,31");

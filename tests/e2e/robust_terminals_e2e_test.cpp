@@ -225,5 +225,25 @@ TEST(Resizes, BetweenTheSizesWhileBrowsing) {
   QuitNormally(s);
 }
 
+// Keys queued behind slow ones: letters that find nothing in a big
+// directory, each a walk round it, then Esc and "[B" sent apart while the
+// program still works through the letters. The key is Down, not Esc.
+TEST(BusyProgram, AKeySplitBehindQueuedKeysStaysOneKey) {
+  constexpr int kFiles = 200000;
+  TempDir dir;
+  WriteFlatIndex(dir.File("00index.txt"), kFiles);
+  PtySession s(XovOptions({dir.Path(), {}}));
+  ASSERT_TRUE(WaitBrowsing(s, 20000)) << s.ScreenText();
+  for (int round = 1; round <= 3; ++round) {
+    s.Send(std::string(150, '1') + "\x1b");
+    s.WaitSettled(30, 100);
+    s.Send("[B");
+    ASSERT_TRUE(WaitPos(s, std::to_string(round + 1) + "/" + std::to_string(kFiles), 10000))
+        << s.ScreenText();
+    EXPECT_FALSE(s.WaitExit(0)) << "Esc read instead of Down";
+  }
+  QuitNormally(s);
+}
+
 }  // namespace
 }  // namespace xov::e2e::robust

@@ -152,6 +152,8 @@ const std::vector<Case> kUtf8Cases = {
     {"csi part given up", "\x1b[1;5", true, D, 5, None},
     {"csi introducer given up", "\x1b[", true, D, 2, None},
     {"osc part given up", "\x1b]0;ti", true, D, 6, None},
+    {"overlong control is cut where the limit lies", "\x1b[" + std::string(100, '1') + "A", false,
+     D, 64, None},
     // typed characters beyond ASCII
     {"e acute", "\xc3\xa9", false, K, 2, Chr(130)},
     {"u umlaut", "\xc3\xbc", false, K, 2, Chr(129)},
@@ -190,6 +192,23 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Utf8Decoding, testing::ValuesIn(kUtf8Cases), CaseName);
+
+// A key's bytes may come apart anywhere on their way. Until the wait runs
+// out no front part of a sequence decides anything, and a decision taken
+// within the wait is the one taken after it.
+TEST(Decoding, APartOfASequenceNeverDecides) {
+  for (const Case& c : kUtf8Cases) {
+    if (c.expired || c.event == N) continue;
+    SCOPED_TRACE(c.what);
+    for (size_t part = 1; part < c.used; ++part)
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, part), false, true).event, N) << part;
+    Decoded late = DecodeKey(c.bytes, true, true);
+    EXPECT_EQ(late.event, c.event);
+    EXPECT_EQ(late.used, c.used);
+    EXPECT_EQ(late.key.ch, c.key.ch);
+    EXPECT_EQ(late.key.scan, c.key.scan);
+  }
+}
 
 TEST(Latin1Decoding, MapsBytesThroughTheCodePage) {
   EXPECT_EQ(DecodeKey("\xe9", false, false).key.ch, 130);                // é
