@@ -75,6 +75,12 @@ std::unique_ptr<Terminal> Terminal::Start() {
   std::unique_ptr<Terminal> t(new Terminal());
   t->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   t->esc_delay_ms_ = EscDelayMs();
+  // The size comes from the terminal alone: LINES and COLUMNS in the
+  // environment are often stale copies exported by a shell or a script.
+  // (Without the second call curses would take the terminal description's
+  // fixed size instead.)
+  use_env(FALSE);
+  use_tioctl(TRUE);
   // An unknown TERM falls back to the VT100, which nearly every terminal
   // understands, rather than ending the run.
   t->screen_ = newterm(nullptr, stdout, stdin);

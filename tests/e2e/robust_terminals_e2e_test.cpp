@@ -225,6 +225,23 @@ TEST(Resizes, BetweenTheSizesWhileBrowsing) {
   QuitNormally(s);
 }
 
+// Stale LINES and COLUMNS exported by a shell: the program fills the
+// terminal it has, its status line on the last row.
+TEST(Resizes, LinesAndColumnsInTheEnvironmentDoNotCount) {
+  TempDir dir;
+  WriteWhole(dir.File("00index.txt"), ListIndex(40));
+  for (auto [lines, columns] : {std::pair{"10", "40"}, std::pair{"50", "120"}}) {
+    SCOPED_TRACE(std::string(lines) + " x " + columns);
+    PtyOptions options = XovOptions({dir.Path(), {}});
+    options.env = {{"LINES", lines}, {"COLUMNS", columns}};
+    PtySession s(options);
+    ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+    EXPECT_EQ(StatusPos(s), "1/41");
+    EXPECT_EQ(s.ScreenText().find(kNotice), std::string::npos);
+    QuitNormally(s);
+  }
+}
+
 // Keys queued behind slow ones: letters that find nothing in a big
 // directory, each a walk round it, then Esc and "[B" sent apart while the
 // program still works through the letters. The key is Down, not Esc.

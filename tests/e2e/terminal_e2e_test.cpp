@@ -148,6 +148,22 @@ TEST(TerminalSize, ResizeIsReportedAsAKey) {
   EXPECT_NE(s.RowText(1).find("rows=24 "), std::string::npos);
 }
 
+// Shells, editors and scripts export LINES and COLUMNS, which may be stale:
+// the size is the terminal's own, at the start and after a change.
+TEST(TerminalSize, LinesAndColumnsInTheEnvironmentDoNotCount) {
+  for (auto [lines, columns] : {std::pair{"10", "40"}, std::pair{"50", "120"}}) {
+    SCOPED_TRACE(std::string(lines) + " x " + columns);
+    PtyOptions options = Program("e2e_keycodes");
+    options.env = {{"LINES", lines}, {"COLUMNS", columns}};
+    PtySession s(options);
+    ASSERT_TRUE(s.WaitForText("keys=0 ")) << s.ScreenText();
+    EXPECT_NE(s.RowText(1).find("keycodes rows=25 "), std::string::npos) << s.ScreenText();
+    s.Resize(100, 30);
+    EXPECT_TRUE(s.WaitForText("0,255 <1>")) << s.ScreenText();
+    EXPECT_NE(s.RowText(1).find("rows=30 "), std::string::npos) << s.ScreenText();
+  }
+}
+
 // Below 80 x 24 only a notice shows; keys other than Esc are swallowed
 // until the terminal is large enough again.
 TEST(TerminalSize, TooSmallShowsTheNoticeUntilLargeEnough) {
