@@ -66,6 +66,25 @@ bool HaveTerminal() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+std::string TerminalProblem() {
+  if (!HaveTerminal()) return "Xov needs a terminal: standard input and output must be one.";
+  // A description that is not found, or too vague to use, leaves the VT100
+  // to Start; one that is found must be able to place the cursor. ncurses
+  // refuses a hard-copy terminal's description outright (err 1).
+  int err = 0;
+  bool placeable = true;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
+    placeable = !Capability("cup").empty();
+    del_curterm(cur_term);
+  } else {
+    placeable = err != 1;
+  }
+  if (placeable) return {};
+  const char* term = std::getenv("TERM");
+  std::string name = term == nullptr ? "" : std::string(term).substr(0, 20);
+  return "Xov needs a terminal that can move its cursor; TERM=" + name + " cannot.";
+}
+
 std::unique_ptr<Terminal> Terminal::Start() {
   InstallSignalHandlers();
   std::setlocale(LC_ALL, "");

@@ -20,6 +20,9 @@ namespace xov::platform {
 
 // True when standard input and standard output are both terminals.
 bool HaveTerminal();
+// Why the program cannot run full-screen here, as one sentence: no
+// terminal, or one that cannot move its cursor. Empty when it can.
+std::string TerminalProblem();
 
 class Terminal final : public console::Platform {
  public:

@@ -54,8 +54,8 @@ void ProgInit(const std::vector<std::string>& params) {
   // the selection file.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
   if (!F00.Open(start.IndexName)) throw Usage(UsageCannotOpen);
-  if (!platform::HaveTerminal())
-    throw EarlyEnd{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
+  if (std::string problem = platform::TerminalProblem(); !problem.empty())
+    throw EarlyEnd{"Error: " + problem + "\r\n", 1};
   if (!PrepareSelectionFile(start.ServerLine))
     throw EarlyEnd{"Error: Could not open or create the file: FILES.GET\r\n", 1};
 

@@ -225,6 +225,26 @@ TEST(Resizes, BetweenTheSizesWhileBrowsing) {
   QuitNormally(s);
 }
 
+// A terminal that cannot move its cursor cannot show the browser: one line
+// says so and the run ends before FILES.GET is touched.
+TEST(TerminalWithoutCursorAddressing, EndsAtOnceWithOneLine) {
+  for (const char* term : {"dumb", "lpr", "glasstty"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    WriteWhole(dir.File("00index.txt"), ListIndex(3));
+    PtySession s(XovOptions({dir.Path(), {}, term}));
+    EXPECT_EQ(s.WaitExit(), 1);
+    const std::string line =
+        "Error: Xov needs a terminal that can move its cursor; TERM=" + std::string(term) +
+        " cannot.";
+    EXPECT_EQ(s.RowText(1), line + std::string(80 - line.size(), ' '));
+    for (int row = 2; row <= s.Rows(); ++row)
+      EXPECT_EQ(s.RowText(row), std::string(80, ' ')) << "one line only, row " << row;
+    EXPECT_FALSE(ReadWhole(dir.File("FILES.GET"))) << "FILES.GET was touched";
+    ExpectRestored(s);
+  }
+}
+
 // Stale LINES and COLUMNS exported by a shell: the program fills the
 // terminal it has, its status line on the last row.
 TEST(Resizes, LinesAndColumnsInTheEnvironmentDoNotCount) {
