@@ -24,6 +24,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/key_decoder.h"
+#include "platform/notice.h"
 #include "platform/signals.h"
 
 namespace xov::platform {
@@ -215,8 +216,7 @@ int Terminal::Rows() {
 }
 
 void Terminal::ShowNotice() {
-  std::string text = "Xov needs 80 x 24 or more; this terminal is " + std::to_string(COLS) + " x " +
-                     std::to_string(LINES) + ".";
+  std::string text = TooSmallNotice(COLS, LINES);
   attrset(A_NORMAL);
   erase();
   mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));

@@ -161,7 +161,7 @@ TEST_P(Sizes, StartsAtTheSize) {
     ASSERT_TRUE(s.WaitForText(kNotice)) << s.ScreenText();
     s.WaitSettled();
     EXPECT_NE(s.ScreenText().find("this terminal is " + std::to_string(cols) + " x " +
-                                  std::to_string(start_rows) + "."),
+                                  std::to_string(start_rows) + ". Esc quits."),
               std::string::npos);
     s.Resize(80, 25);
     rows = 25;
@@ -188,7 +188,7 @@ TEST_P(Sizes, StartsAtTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, Sizes,
                          testing::Values(SizeCase{80, 24}, SizeCase{80, 25}, SizeCase{132, 43},
-                                         SizeCase{60, 20}),
+                                         SizeCase{70, 20}),
                          [](const auto& info) {
                            return std::to_string(info.param.cols) + "x" +
                                   std::to_string(info.param.rows);

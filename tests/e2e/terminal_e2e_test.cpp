@@ -170,7 +170,7 @@ TEST(TerminalSize, TooSmallShowsTheNoticeUntilLargeEnough) {
   PtySession s(Program("e2e_keycodes"));
   ASSERT_TRUE(s.WaitForText("keys=0 "));
   s.Resize(60, 20);
-  ASSERT_TRUE(s.WaitForText("Xov needs 80 x 24 or more; this terminal is 60 x 20."))
+  ASSERT_TRUE(s.WaitForText("Xov needs 80 x 24 or more; this is 60 x 20. Esc quits."))
       << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("keycodes"), std::string::npos);
   s.Send("z");
@@ -183,10 +183,20 @@ TEST(TerminalSize, TooSmallShowsTheNoticeUntilLargeEnough) {
 
 TEST(TerminalSize, StartsTooSmall) {
   PtySession s(Program("e2e_keycodes", "xterm-256color", 79, 30));
-  EXPECT_TRUE(s.WaitForText("this terminal is 79 x 30.")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForText("this terminal is 79 x 30. Esc quits.")) << s.ScreenText();
   s.Resize(80, 30);
   EXPECT_TRUE(s.WaitForText("0,255 <1>")) << s.ScreenText();
   EXPECT_NE(s.RowText(1).find("rows=30 "), std::string::npos);
+}
+
+// However narrow the terminal, the notice keeps to one row and says how to
+// quit.
+TEST(TerminalSize, ANarrowTerminalStillSaysHowToQuit) {
+  PtySession s(Program("e2e_keycodes", "xterm-256color", 20, 5));
+  ASSERT_TRUE(s.WaitForText("Esc quits.")) << s.ScreenText();
+  s.WaitSettled();
+  EXPECT_EQ(s.RowText(1), "Esc quits." + std::string(10, ' '));
+  for (int row = 2; row <= 5; ++row) EXPECT_EQ(s.RowText(row), std::string(20, ' ')) << row;
 }
 
 // The card: row 1 the 16 colours on black, row 2 the 8 backgrounds, row 3
