@@ -165,6 +165,7 @@ Decoded Csi(std::string_view s, bool expired) {
   std::string_view params = s.substr(2, params_end - 2);
   if (params_end != i) return dropped;  // intermediate bytes: no key has them
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return dropped;  // <, =, >, ?
+  if (final == '~' && params == "200") return Ext(i + 1, console::PasteBeginScan);
   uint8_t scan = 0;
   if (final == '~' || final == '^' || final == '$' || final == '@')
     scan = params.empty() ? 0 : TildeScan(FirstNumber(params));
@@ -265,6 +266,8 @@ Decoded Utf8(std::string_view s, bool expired) {
   return Character(cp, len);
 }
 
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 }  // namespace
 
 Decoded DecodeKey(std::string_view s, bool expired, bool utf8) {
@@ -286,6 +289,23 @@ Decoded DecodeKey(std::string_view s, bool expired, bool utf8) {
     default:
       return Key(1, b);
   }
+}
+
+Decoded DecodePasted(std::string_view s, bool expired, bool utf8) {
+  if (s.empty()) return Need();
+  uint8_t b = Byte(s, 0);
+  if (b == kEsc) {
+    if (s.starts_with(kPasteEnd)) return Ext(kPasteEnd.size(), console::PasteEndScan);
+    if (kPasteEnd.starts_with(s)) return expired ? Key(1, kEsc) : Need();
+    return Key(1, kEsc);
+  }
+  if (b == 0) return Drop(1);  // 0 would announce an extended key
+  if (b < 0x80) return Key(1, b);
+  Decoded d = utf8 ? Utf8(s, expired) : Character(b, 1);
+  // A pasted character the code page cannot hold is left out without a bell
+  // for each: a paste of foreign text would ring on and on.
+  if (d.event == KeyEvent::DropBell) d.event = KeyEvent::Drop;
+  return d;
 }
 
 }  // namespace xov::platform

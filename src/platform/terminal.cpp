@@ -32,6 +32,24 @@ namespace {
 
 constexpr int kMinCols = console::ScrCols, kMinRows = console::MinRows;
 
+// Bracketed paste: the terminal marks pasted text, so that it is not read
+// as keys. Terminals that do not know the mode ignore it.
+constexpr std::string_view kPasteOn = "\x1b[?2004h", kPasteOff = "\x1b[?2004l";
+// A paste whose end mark does not come within this long after its last
+// byte is ended here, so that a lost mark cannot hold the keys forever.
+constexpr int kPasteIdleMs = 1000;
+
+void WriteOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
 // The escape wait: the user's ESCDELAY in milliseconds, else 25.
 int EscDelayMs() {
   const char* text = std::getenv("ESCDELAY");
@@ -127,10 +145,11 @@ std::unique_ptr<Terminal> Terminal::Start() {
     }
   }
 
-  ArmCrashRestore(
-      STDOUT_FILENO,
-      Capability("sgr0") + Capability("rmkx") + Capability("cnorm") + Capability("rmcup"),
-      shell_mode);
+  ArmCrashRestore(STDOUT_FILENO,
+                  std::string(kPasteOff) + Capability("sgr0") + Capability("rmkx") +
+                      Capability("cnorm") + Capability("rmcup"),
+                  shell_mode);
+  WriteOut(kPasteOn);
   TakeResize();  // curses has just read the size
   t->too_small_ = COLS < kMinCols || LINES < kMinRows;
   if (t->too_small_) t->ShowNotice();
@@ -146,12 +165,9 @@ void Terminal::Restore() {
   active_ = false;
   DisarmCrashRestore();
   endwin();
+  WriteOut(kPasteOff);
   delscreen(screen_);
   screen_ = nullptr;
-}
-
-bool Terminal::WaitExpired() const {
-  return Clock::now() - last_byte_ >= std::chrono::milliseconds(esc_delay_ms_);
 }
 
 void Terminal::Show(std::span<const uint8_t> image, int rows) {
@@ -257,6 +273,7 @@ void Terminal::Resize() {
 void Terminal::Suspend() {
   if (!active_) return;
   endwin();
+  WriteOut(kPasteOff);
   StopSelf();
   TakeContinue();
   Resume();
@@ -267,6 +284,7 @@ void Terminal::Suspend() {
 void Terminal::Resume() {
   if (!active_) return;
   reset_prog_mode();
+  WriteOut(kPasteOn);
   int rows = LINES, cols = COLS;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols))
@@ -316,29 +334,48 @@ void Terminal::WaitForInput(int timeout_ms) {
   if (fds[0].revents != 0) ReadInput();
 }
 
-// A busy program may come back to bytes it read long ago whose sequence
-// goes on in bytes it has not read yet: those are read before the escape
-// wait may decide. So an unfinished sequence is given up, and a lone ESC is
-// Esc, only when nothing more is waiting and the wait has passed since the
-// last byte came.
+Decoded Terminal::Decode(bool wait_expired) const {
+  return paste_ == Paste::None ? DecodeKey(pending_, wait_expired, utf8_)
+                               : DecodePasted(pending_, wait_expired, utf8_);
+}
+
+int Terminal::MsLeftOf(int wait_ms) const {
+  auto left = std::chrono::milliseconds(wait_ms) - (Clock::now() - last_byte_);
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
 Decoded Terminal::NextEvent() {
   for (;;) {
-    Decoded d = DecodeKey(pending_, false, utf8_);
+    Decoded d = Decode(false);
     if (d.event != KeyEvent::NeedMore) return d;
     if (ReadWaiting()) continue;
-    if (pending_.empty() || !WaitExpired()) return d;
-    return DecodeKey(pending_, true, utf8_);
+    if (pending_.empty()) {
+      if (paste_ != Paste::None && MsLeftOf(kPasteIdleMs) == 0)
+        return {KeyEvent::Key, 0, {0, console::PasteEndScan}};
+      return d;
+    }
+    if (MsLeftOf(esc_delay_ms_) > 0) return d;
+    return Decode(true);
   }
 }
 
 std::optional<console::KeyStroke> Terminal::Delivered(const Decoded& d) const {
-  if (d.event != KeyEvent::Key) return std::nullopt;
+  if (d.event != KeyEvent::Key || paste_ == Paste::Swallowed) return std::nullopt;
+  // A paste that was shown goes on to its end, whatever the size meanwhile.
+  if (paste_ == Paste::Shown) return d.key;
   // Below the minimum size only Esc counts, so that the user can quit.
   if (too_small_ && d.key.ch != console::Esc) return std::nullopt;
   return d.key;
 }
 
 void Terminal::Consume(const Decoded& d) {
+  if (d.event == KeyEvent::Key && d.key.ch == 0) {
+    if (d.key.scan == console::PasteBeginScan && paste_ == Paste::None)
+      paste_ = Delivered(d) ? Paste::Shown : Paste::Swallowed;
+    else if (d.key.scan == console::PasteEndScan)
+      paste_ = Paste::None;
+  }
   pending_.erase(0, d.used);
   if (d.event == KeyEvent::DropBell) Bell();
   if (d.event == KeyEvent::Repaint) Repaint();
@@ -358,12 +395,13 @@ console::KeyStroke Terminal::ReadKey() {
       if (key) return *key;
       continue;
     }
+    // Wait for more, no longer than until the escape wait or the paste's
+    // idle limit runs out.
     int timeout = -1;
-    if (!pending_.empty()) {
-      auto left = std::chrono::milliseconds(esc_delay_ms_) - (Clock::now() - last_byte_);
-      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-      if (timeout < 0) timeout = 0;
-    }
+    if (!pending_.empty())
+      timeout = MsLeftOf(esc_delay_ms_);
+    else if (paste_ != Paste::None)
+      timeout = MsLeftOf(kPasteIdleMs);
     WaitForInput(timeout);
   }
 }

@@ -61,13 +61,20 @@ class Terminal final : public console::Platform {
   void Draw();
   void MoveCursor();
   void ShowNotice();
-  bool WaitExpired() const;
   void WaitForInput(int timeout_ms);
   // Appends what one read gives; false when it gave nothing.
   bool ReadInput();
   // Reads key bytes that are already waiting, without waiting for any.
   bool ReadWaiting();
-  // The first event of the key bytes, without taking it.
+  // Milliseconds left of a wait that began with the last byte read.
+  int MsLeftOf(int wait_ms) const;
+  // The first event of the key bytes, inside a paste or out.
+  Decoded Decode(bool wait_expired) const;
+  // The first event of the key bytes, without taking it. A busy program
+  // may come back to bytes it read long ago whose sequence goes on in bytes
+  // not read yet: those are read before the escape wait may decide. So an
+  // unfinished sequence is given up, and a lone ESC is Esc, only when
+  // nothing more is waiting and the wait has passed since the last byte.
   Decoded NextEvent();
   // The keystroke an event gives the console now, if any.
   std::optional<console::KeyStroke> Delivered(const Decoded& d) const;
@@ -82,6 +89,9 @@ class Terminal final : public console::Platform {
   bool too_small_ = false;
   bool resize_key_ = false;  // a size change the console has not read yet
   std::string pending_;      // key bytes not decoded yet
+  // Inside a bracketed paste: shown to the console, or swallowed whole
+  // because it began while the terminal was too small.
+  enum class Paste { None, Shown, Swallowed } paste_ = Paste::None;
   Clock::time_point last_byte_{};
   std::vector<uint8_t> image_;  // the last image shown, to draw it again
   int image_rows_ = 0;

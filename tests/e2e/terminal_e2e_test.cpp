@@ -29,6 +29,7 @@ TEST(TerminalModes, FullScreenWhileRunningAndRestoredAtTheEnd) {
   EXPECT_TRUE(s.AltScreen());
   EXPECT_FALSE(s.EchoOn());
   EXPECT_FALSE(s.CanonicalOn());
+  EXPECT_TRUE(BracketedPasteOn(s));
   s.Send("q");
   EXPECT_EQ(s.WaitExit(), 0);
   ExpectRestored(s);
@@ -130,6 +131,7 @@ TEST(TerminalModes, CtrlZSuspendsRestoredAndFgRedraws) {
   s.Send("\n");
   EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen() && s.RowText(2).find("97 <1>") == 0; }))
       << s.ScreenText();
+  EXPECT_TRUE(BracketedPasteOn(s)) << "on again after fg";
   s.Send("b");
   EXPECT_TRUE(s.WaitForText("97 98 <2>"));
   s.Send("q");
