@@ -123,7 +123,7 @@ uint8_t TildeScan(int n) {
     case 11:
       return console::F1;
     default:
-      return 0;  // Insert, F2 and up, the paste marks 200 and 201
+      return 0;  // Insert, F2 and up, a paste's end without its start
   }
 }
 

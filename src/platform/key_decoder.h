@@ -1,6 +1,7 @@
-// Turns the bytes a terminal sends for keys into PC keystrokes. A pure
-// function of the bytes waiting and of whether the escape wait has run out,
-// so that every terminal's forms can be tested as data.
+// Turns the bytes a terminal sends for keys, and the text it pastes, into
+// PC keystrokes. Pure functions of the bytes waiting and of whether the
+// escape wait has run out, so that every terminal's forms can be tested as
+// data.
 #pragma once
 
 #include <cstddef>

@@ -78,7 +78,8 @@ class Terminal final : public console::Platform {
   Decoded NextEvent();
   // The keystroke an event gives the console now, if any.
   std::optional<console::KeyStroke> Delivered(const Decoded& d) const;
-  // Takes the event's bytes and gives a non-key event its effect.
+  // Takes the event's bytes and gives it its effect here: a paste begun or
+  // ended, a bell, a repaint.
   void Consume(const Decoded& d);
 
   struct screen* screen_ = nullptr;
