@@ -174,15 +174,18 @@ const std::vector<Case> kUtf8Cases = {
     {"broken after the lead", "\xc3x", false, D, 1, None},
 };
 
-class Utf8Decoding : public testing::TestWithParam<Case> {};
-
-TEST_P(Utf8Decoding, GivesTheEvent) {
-  const Case& c = GetParam();
-  Decoded d = DecodeKey(c.bytes, c.expired, true);
+// The decision is the case's.
+void ExpectCase(const Decoded& d, const Case& c) {
   EXPECT_EQ(d.event, c.event);
   EXPECT_EQ(d.used, c.used);
   EXPECT_EQ(d.key.ch, c.key.ch);
   EXPECT_EQ(d.key.scan, c.key.scan);
+}
+
+class Utf8Decoding : public testing::TestWithParam<Case> {};
+
+TEST_P(Utf8Decoding, GivesTheEvent) {
+  ExpectCase(DecodeKey(GetParam().bytes, GetParam().expired, true), GetParam());
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -234,11 +237,18 @@ std::vector<std::pair<int, int>> DecodeStream(std::string_view rest) {
 // A stream of keys, reports and pasted text, decoded event by event: the
 // reports vanish, the keys stay in order, the paste is text between marks.
 TEST(Decoding, SplitsAStream) {
-  std::vector<std::pair<int, int>> want = {
-      {0, console::Up},   {'x', 0},           {0, console::PasteBeginScan},
-      {'h', 0},           {27, 0},            {'[', 0},
-      {'A', 0},           {'i', 0},           {0, console::PasteEndScan},
-      {0, console::Down}, {0, console::AltS}, {console::Esc, 0}};
+  std::vector<std::pair<int, int>> want = {{0, console::Up},
+                                           {'x', 0},
+                                           {0, console::PasteBeginScan},
+                                           {'h', 0},
+                                           {27, 0},
+                                           {'[', 0},
+                                           {'A', 0},
+                                           {'i', 0},
+                                           {0, console::PasteEndScan},
+                                           {0, console::Down},
+                                           {0, console::AltS},
+                                           {console::Esc, 0}};
   EXPECT_EQ(DecodeStream("\x1b[Ax\x1b[200~h\x1b[Ai\x1b[201~\x1b[I\x1b[M !!\x1bOB\x1b[<0;3;4M\x1bs"
                          "\x1b\x1b[O\x1b"),
             want);
@@ -273,12 +283,7 @@ const std::vector<Case> kPasteCases = {
 class PasteDecoding : public testing::TestWithParam<Case> {};
 
 TEST_P(PasteDecoding, GivesTheEvent) {
-  const Case& c = GetParam();
-  Decoded d = DecodePasted(c.bytes, c.expired, true);
-  EXPECT_EQ(d.event, c.event);
-  EXPECT_EQ(d.used, c.used);
-  EXPECT_EQ(d.key.ch, c.key.ch);
-  EXPECT_EQ(d.key.scan, c.key.scan);
+  ExpectCase(DecodePasted(GetParam().bytes, GetParam().expired, true), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paste, PasteDecoding, testing::ValuesIn(kPasteCases), CaseName);
@@ -298,11 +303,7 @@ void ExpectNoEarlyDecision(const std::vector<Case>& cases,
     SCOPED_TRACE(c.what);
     for (size_t part = 1; part < c.used; ++part)
       EXPECT_EQ(decode(c.bytes.substr(0, part), false, true).event, N) << part;
-    Decoded late = decode(c.bytes, true, true);
-    EXPECT_EQ(late.event, c.event);
-    EXPECT_EQ(late.used, c.used);
-    EXPECT_EQ(late.key.ch, c.key.ch);
-    EXPECT_EQ(late.key.scan, c.key.scan);
+    ExpectCase(decode(c.bytes, true, true), c);
   }
 }
 
