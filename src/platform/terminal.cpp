@@ -44,8 +44,8 @@ void WriteOut(std::string_view bytes) {
     ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno != EINTR) {
-      return;
+    } else if (n == 0 || errno != EINTR) {
+      return;  // the terminal is gone: nothing to restore there
     }
   }
 }
