@@ -272,7 +272,7 @@ TEST(BusyProgram, AKeySplitBehindQueuedKeysStaysOneKey) {
   PtySession s(XovOptions({dir.Path(), {}}));
   ASSERT_TRUE(WaitBrowsing(s, 20000)) << s.ScreenText();
   for (int round = 1; round <= 3; ++round) {
-    s.Send(std::string(150, '1') + "\x1b");
+    s.Send(std::string(1000, '1') + "\x1b");
     s.WaitSettled(30, 100);
     s.Send("[B");
     ASSERT_TRUE(WaitPos(s, std::to_string(round + 1) + "/" + std::to_string(kFiles), 10000))
