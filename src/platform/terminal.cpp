@@ -364,8 +364,12 @@ std::optional<console::KeyStroke> Terminal::Delivered(const Decoded& d) const {
   if (d.event != KeyEvent::Key || paste_ == Paste::Swallowed) return std::nullopt;
   // A paste that was shown goes on to its end, whatever the size meanwhile.
   if (paste_ == Paste::Shown) return d.key;
-  // Below the minimum size only Esc counts, so that the user can quit.
-  if (too_small_ && d.key.ch != console::Esc) return std::nullopt;
+  // Below the minimum size only Esc counts, as the quit pseudo-key: under
+  // the notice the user cannot see which window is open.
+  if (too_small_) {
+    if (d.key.ch != console::Esc) return std::nullopt;
+    return console::KeyStroke{0, console::QuitScan};
+  }
   return d.key;
 }
 

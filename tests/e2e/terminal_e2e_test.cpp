@@ -167,7 +167,9 @@ TEST(TerminalSize, LinesAndColumnsInTheEnvironmentDoNotCount) {
 }
 
 // Below 80 x 24 only a notice shows; keys other than Esc are swallowed
-// until the terminal is large enough again.
+// until the terminal is large enough again, a paste with them, ESC and
+// all. Esc comes as the quit pseudo-key 0,254, which ends the run from
+// whatever window is open.
 TEST(TerminalSize, TooSmallShowsTheNoticeUntilLargeEnough) {
   PtySession s(Program("e2e_keycodes"));
   ASSERT_TRUE(s.WaitForText("keys=0 "));
@@ -176,11 +178,12 @@ TEST(TerminalSize, TooSmallShowsTheNoticeUntilLargeEnough) {
       << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("keycodes"), std::string::npos);
   s.Send("z");
+  s.Send("\x1b[200~a\x1b\x1b[201~");
   s.WaitSettled(100, 2000);
   s.Send("\x1b");
   s.WaitSettled(150, 2000);
   s.Resize(80, 25);
-  ASSERT_TRUE(s.WaitForText("27 0,255 <2>")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText("0,254 0,255 <2>")) << s.ScreenText();
 }
 
 TEST(TerminalSize, StartsTooSmall) {
