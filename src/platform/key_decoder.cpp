@@ -14,7 +14,9 @@ constexpr uint8_t LeftScan = 75, RightScan = 77;
 // A string sequence (OSC, DCS...) longer than this is given up on, so that an
 // unterminated one cannot hold the input forever.
 constexpr size_t kMaxString = 4096;
-// A control sequence longer than this is not one a terminal sends for a key.
+// A control sequence longer than this is not one a terminal sends for a key:
+// its first kMaxControl bytes are dropped. The cut depends on those bytes
+// alone, so it falls in the same place however the input came apart.
 constexpr size_t kMaxControl = 64;
 
 Decoded Need() {
@@ -121,7 +123,7 @@ uint8_t TildeScan(int n) {
     case 11:
       return console::F1;
     default:
-      return 0;  // Insert, F2 and up, the paste marks 200 and 201
+      return 0;  // Insert, F2 and up, a paste's end without its start
   }
 }
 
@@ -148,12 +150,14 @@ Decoded Csi(std::string_view s, bool expired) {
     return s.size() < 6 ? Unfinished(s.size(), expired) : Drop(6);
   }
   size_t i = 2;
-  while (i < s.size() && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
+  while (i < s.size() && i < kMaxControl && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
   size_t params_end = i;
   // rxvt ends shifted keys with '$', which is otherwise an intermediate byte.
   bool rxvt_shift = i < s.size() && s[i] == '$' && i > 2 && s[2] >= '0' && s[2] <= '9';
-  while (!rxvt_shift && i < s.size() && Byte(s, i) >= 0x20 && Byte(s, i) <= 0x2F) ++i;
-  if (i == s.size()) return s.size() > kMaxControl ? Drop(s.size()) : Unfinished(s.size(), expired);
+  while (!rxvt_shift && i < s.size() && i < kMaxControl && Byte(s, i) >= 0x20 && Byte(s, i) <= 0x2F)
+    ++i;
+  if (i == kMaxControl) return Drop(i);
+  if (i == s.size()) return Unfinished(s.size(), expired);
   uint8_t final = Byte(s, i);
   if (!rxvt_shift && (final < 0x40 || final > 0x7E))
     return Drop(i);  // broken off: the odd byte starts anew
@@ -161,6 +165,7 @@ Decoded Csi(std::string_view s, bool expired) {
   std::string_view params = s.substr(2, params_end - 2);
   if (params_end != i) return dropped;  // intermediate bytes: no key has them
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return dropped;  // <, =, >, ?
+  if (final == '~' && params == "200") return Ext(i + 1, console::PasteBeginScan);
   uint8_t scan = 0;
   if (final == '~' || final == '^' || final == '$' || final == '@')
     scan = params.empty() ? 0 : TildeScan(FirstNumber(params));
@@ -173,8 +178,9 @@ Decoded Csi(std::string_view s, bool expired) {
 Decoded Ss3(std::string_view s, bool expired) {
   if (s.size() < 3) return expired ? Ext(2, LetterScan('O')) : Need();  // Alt-O
   size_t i = 2;
-  while (i < s.size() && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
-  if (i == s.size()) return s.size() > kMaxControl ? Drop(s.size()) : Unfinished(s.size(), expired);
+  while (i < s.size() && i < kMaxControl && Byte(s, i) >= 0x30 && Byte(s, i) <= 0x3F) ++i;
+  if (i == kMaxControl) return Drop(i);
+  if (i == s.size()) return Unfinished(s.size(), expired);
   uint8_t final = Byte(s, i);
   if (final < 0x40 || final > 0x7E) return Drop(i);
   if (final == 'M') return Key(i + 1, console::Enter);
@@ -260,6 +266,8 @@ Decoded Utf8(std::string_view s, bool expired) {
   return Character(cp, len);
 }
 
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 }  // namespace
 
 Decoded DecodeKey(std::string_view s, bool expired, bool utf8) {
@@ -281,6 +289,23 @@ Decoded DecodeKey(std::string_view s, bool expired, bool utf8) {
     default:
       return Key(1, b);
   }
+}
+
+Decoded DecodePasted(std::string_view s, bool expired, bool utf8) {
+  if (s.empty()) return Need();
+  uint8_t b = Byte(s, 0);
+  if (b == kEsc) {
+    if (s.starts_with(kPasteEnd)) return Ext(kPasteEnd.size(), console::PasteEndScan);
+    if (kPasteEnd.starts_with(s)) return expired ? Key(1, kEsc) : Need();
+    return Key(1, kEsc);
+  }
+  if (b == 0) return Drop(1);  // 0 would announce an extended key
+  if (b < 0x80) return Key(1, b);
+  Decoded d = utf8 ? Utf8(s, expired) : Character(b, 1);
+  // A pasted character the code page cannot hold is left out without a bell
+  // for each: a paste of foreign text would ring on and on.
+  if (d.event == KeyEvent::DropBell) d.event = KeyEvent::Drop;
+  return d;
 }
 
 }  // namespace xov::platform

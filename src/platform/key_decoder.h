@@ -1,6 +1,7 @@
-// Turns the bytes a terminal sends for keys into PC keystrokes. A pure
-// function of the bytes waiting and of whether the escape wait has run out,
-// so that every terminal's forms can be tested as data.
+// Turns the bytes a terminal sends for keys, and the text it pastes, into
+// PC keystrokes. Pure functions of the bytes waiting and of whether the
+// escape wait has run out, so that every terminal's forms can be tested as
+// data.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace xov::platform {
 enum class KeyEvent {
   NeedMore,  // the bytes so far begin a sequence that is not complete yet
   Key,       // a keystroke
-  Drop,      // a sequence that is no key of ours (mouse, focus, paste marks...)
+  Drop,      // a sequence that is no key of ours (mouse, focus...)
   DropBell,  // a typed character the screen's code page cannot hold
   Repaint,   // Ctrl-L: the user asks for the whole screen again
 };
@@ -28,6 +29,15 @@ struct Decoded {
 // followed the last one for the escape wait: only then is a lone ESC the Esc
 // key, and an unfinished sequence is given up. `utf8` says how to read bytes
 // of 128 and above: as UTF-8, or else as Latin-1.
+// A bracketed paste's start mark decodes as the key {0, PasteBeginScan}.
 Decoded DecodeKey(std::string_view pending, bool wait_expired, bool utf8);
+
+// Decodes the first event of `pending` inside a bracketed paste: each byte
+// is text, never a key or a sequence. Characters beyond ASCII as typed
+// ones; control characters (ESC, CR, LF, TAB, DEL...) as they are, for the
+// reader to drop; NUL is dropped. The end mark ESC [ 201 ~ gives
+// {0, PasteEndScan}; a part of it waits for the rest as long as an escape
+// sequence would.
+Decoded DecodePasted(std::string_view pending, bool wait_expired, bool utf8);
 
 }  // namespace xov::platform

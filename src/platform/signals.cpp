@@ -79,8 +79,6 @@ void InstallSignalHandlers() {
   for (int sig : kTerminating) Handle(sig, OnTerminate, SA_RESTART);
   for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) Handle(sig, OnFlag, SA_RESTART);
   for (int sig : kFatal) Handle(sig, OnFatal, SA_NODEFER | SA_RESETHAND);
-  // A write past a file-size limit must fail as a write, not end the run.
-  signal(SIGXFSZ, SIG_IGN);
 }
 
 int PendingTermination() {

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -23,12 +24,31 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/key_decoder.h"
+#include "platform/notice.h"
 #include "platform/signals.h"
 
 namespace xov::platform {
 namespace {
 
 constexpr int kMinCols = console::ScrCols, kMinRows = console::MinRows;
+
+// Bracketed paste: the terminal marks pasted text, so that it is not read
+// as keys. Terminals that do not know the mode ignore it.
+constexpr std::string_view kPasteOn = "\x1b[?2004h", kPasteOff = "\x1b[?2004l";
+// A paste whose end mark does not come within this long after its last
+// byte is ended here, so that a lost mark cannot hold the keys forever.
+constexpr int kPasteIdleMs = 1000;
+
+void WriteOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return;  // the terminal is gone: nothing to restore there
+    }
+  }
+}
 
 // The escape wait: the user's ESCDELAY in milliseconds, else 25.
 int EscDelayMs() {
@@ -65,6 +85,25 @@ bool HaveTerminal() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
+std::string TerminalProblem() {
+  if (!HaveTerminal()) return "Xov needs a terminal: standard input and output must be one.";
+  // A description that is not found, or too vague to use, leaves the VT100
+  // to Start; one that is found must be able to place the cursor. ncurses
+  // refuses a hard-copy terminal's description outright (err 1).
+  int err = 0;
+  bool placeable = true;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
+    placeable = !Capability("cup").empty();
+    del_curterm(cur_term);
+  } else {
+    placeable = err != 1;
+  }
+  if (placeable) return {};
+  const char* term = std::getenv("TERM");
+  std::string name = term == nullptr ? "" : std::string(term).substr(0, 20);
+  return "Xov needs a terminal that can move its cursor; TERM=" + name + " cannot.";
+}
+
 std::unique_ptr<Terminal> Terminal::Start() {
   InstallSignalHandlers();
   std::setlocale(LC_ALL, "");
@@ -74,6 +113,12 @@ std::unique_ptr<Terminal> Terminal::Start() {
   std::unique_ptr<Terminal> t(new Terminal());
   t->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   t->esc_delay_ms_ = EscDelayMs();
+  // The size comes from the terminal alone: LINES and COLUMNS in the
+  // environment are often stale copies exported by a shell or a script.
+  // (Without the second call curses would take the terminal description's
+  // fixed size instead.)
+  use_env(FALSE);
+  use_tioctl(TRUE);
   // An unknown TERM falls back to the VT100, which nearly every terminal
   // understands, rather than ending the run.
   t->screen_ = newterm(nullptr, stdout, stdin);
@@ -100,10 +145,11 @@ std::unique_ptr<Terminal> Terminal::Start() {
     }
   }
 
-  ArmCrashRestore(
-      STDOUT_FILENO,
-      Capability("sgr0") + Capability("rmkx") + Capability("cnorm") + Capability("rmcup"),
-      shell_mode);
+  ArmCrashRestore(STDOUT_FILENO,
+                  std::string(kPasteOff) + Capability("sgr0") + Capability("rmkx") +
+                      Capability("cnorm") + Capability("rmcup"),
+                  shell_mode);
+  WriteOut(kPasteOn);
   TakeResize();  // curses has just read the size
   t->too_small_ = COLS < kMinCols || LINES < kMinRows;
   if (t->too_small_) t->ShowNotice();
@@ -119,12 +165,9 @@ void Terminal::Restore() {
   active_ = false;
   DisarmCrashRestore();
   endwin();
+  WriteOut(kPasteOff);
   delscreen(screen_);
   screen_ = nullptr;
-}
-
-bool Terminal::WaitExpired() const {
-  return Clock::now() - last_byte_ >= std::chrono::milliseconds(esc_delay_ms_);
 }
 
 void Terminal::Show(std::span<const uint8_t> image, int rows) {
@@ -189,8 +232,7 @@ int Terminal::Rows() {
 }
 
 void Terminal::ShowNotice() {
-  std::string text = "Xov needs 80 x 24 or more; this terminal is " + std::to_string(COLS) + " x " +
-                     std::to_string(LINES) + ".";
+  std::string text = TooSmallNotice(COLS, LINES);
   attrset(A_NORMAL);
   erase();
   mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));
@@ -231,6 +273,7 @@ void Terminal::Resize() {
 void Terminal::Suspend() {
   if (!active_) return;
   endwin();
+  WriteOut(kPasteOff);
   StopSelf();
   TakeContinue();
   Resume();
@@ -241,6 +284,7 @@ void Terminal::Suspend() {
 void Terminal::Resume() {
   if (!active_) return;
   reset_prog_mode();
+  WriteOut(kPasteOn);
   int rows = LINES, cols = COLS;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols))
@@ -262,17 +306,22 @@ void Terminal::CheckSignals() {
   Service();
 }
 
-void Terminal::ReadInput() {
+bool Terminal::ReadInput() {
   char buf[4096];
   ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
     pending_.append(buf, static_cast<size_t>(n));
     last_byte_ = Clock::now();
-    return;
+    return true;
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   // End of input or an error: the terminal is gone. End as a hang-up does.
   throw console::Interrupted{SIGHUP};
+}
+
+bool Terminal::ReadWaiting() {
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && ReadInput();
 }
 
 // Waits up to timeout_ms (-1: no limit) for key bytes or a signal, and reads
@@ -285,6 +334,57 @@ void Terminal::WaitForInput(int timeout_ms) {
   if (fds[0].revents != 0) ReadInput();
 }
 
+Decoded Terminal::Decode(bool wait_expired) const {
+  return paste_ == Paste::None ? DecodeKey(pending_, wait_expired, utf8_)
+                               : DecodePasted(pending_, wait_expired, utf8_);
+}
+
+int Terminal::MsLeftOf(int wait_ms) const {
+  auto left = std::chrono::milliseconds(wait_ms) - (Clock::now() - last_byte_);
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+Decoded Terminal::NextEvent() {
+  for (;;) {
+    Decoded d = Decode(false);
+    if (d.event != KeyEvent::NeedMore) return d;
+    if (ReadWaiting()) continue;
+    if (pending_.empty()) {
+      if (paste_ != Paste::None && MsLeftOf(kPasteIdleMs) == 0)
+        return {KeyEvent::Key, 0, {0, console::PasteEndScan}};
+      return d;
+    }
+    if (MsLeftOf(esc_delay_ms_) > 0) return d;
+    return Decode(true);
+  }
+}
+
+std::optional<console::KeyStroke> Terminal::Delivered(const Decoded& d) const {
+  if (d.event != KeyEvent::Key || paste_ == Paste::Swallowed) return std::nullopt;
+  // A paste that was shown goes on to its end, whatever the size meanwhile.
+  if (paste_ == Paste::Shown) return d.key;
+  // Below the minimum size only Esc counts, as the quit pseudo-key: under
+  // the notice the user cannot see which window is open.
+  if (too_small_) {
+    if (d.key.ch != console::Esc) return std::nullopt;
+    return console::KeyStroke{0, console::QuitScan};
+  }
+  return d.key;
+}
+
+void Terminal::Consume(const Decoded& d) {
+  if (d.event == KeyEvent::Key && d.key.ch == 0) {
+    if (d.key.scan == console::PasteBeginScan && paste_ == Paste::None)
+      paste_ = Delivered(d) ? Paste::Shown : Paste::Swallowed;
+    else if (d.key.scan == console::PasteEndScan)
+      paste_ = Paste::None;
+  }
+  pending_.erase(0, d.used);
+  if (d.event == KeyEvent::DropBell) Bell();
+  if (d.event == KeyEvent::Repaint) Repaint();
+}
+
 console::KeyStroke Terminal::ReadKey() {
   for (;;) {
     Service();
@@ -292,23 +392,20 @@ console::KeyStroke Terminal::ReadKey() {
       resize_key_ = false;
       return {0, console::ResizeScan};
     }
-    if (!pending_.empty()) {
-      Decoded d = DecodeKey(pending_, WaitExpired(), utf8_);
-      if (d.event != KeyEvent::NeedMore) {
-        pending_.erase(0, d.used);
-        if (d.event == KeyEvent::DropBell) Bell();
-        if (d.event == KeyEvent::Repaint) Repaint();
-        // Below the minimum size only Esc counts, so that the user can quit.
-        if (d.event == KeyEvent::Key && (!too_small_ || d.key.ch == console::Esc)) return d.key;
-        continue;
-      }
+    Decoded d = NextEvent();
+    if (d.event != KeyEvent::NeedMore) {
+      std::optional<console::KeyStroke> key = Delivered(d);
+      Consume(d);
+      if (key) return *key;
+      continue;
     }
+    // Wait for more, no longer than until the escape wait or the paste's
+    // idle limit runs out.
     int timeout = -1;
-    if (!pending_.empty()) {
-      auto left = std::chrono::milliseconds(esc_delay_ms_) - (Clock::now() - last_byte_);
-      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-      if (timeout < 0) timeout = 0;
-    }
+    if (!pending_.empty())
+      timeout = MsLeftOf(esc_delay_ms_);
+    else if (paste_ != Paste::None)
+      timeout = MsLeftOf(kPasteIdleMs);
     WaitForInput(timeout);
   }
 }
@@ -316,18 +413,13 @@ console::KeyStroke Terminal::ReadKey() {
 bool Terminal::KeyWaiting() {
   Service();
   if (resize_key_) return true;
-  pollfd fd = {STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0) ReadInput();
-  // Non-keys at the front are dealt with now; a key stays for ReadKey.
-  while (!pending_.empty()) {
-    Decoded d = DecodeKey(pending_, WaitExpired(), utf8_);
+  // Events that give no key are dealt with now; a key stays for ReadKey.
+  for (;;) {
+    Decoded d = NextEvent();
     if (d.event == KeyEvent::NeedMore) return false;
-    if (d.event == KeyEvent::Key && (!too_small_ || d.key.ch == console::Esc)) return true;
-    pending_.erase(0, d.used);
-    if (d.event == KeyEvent::DropBell) Bell();
-    if (d.event == KeyEvent::Repaint) Repaint();
+    if (Delivered(d)) return true;
+    Consume(d);
   }
-  return false;
 }
 
 void Terminal::Sleep(int ms) {

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/platform.h"
 #include "platform/cell_style.h"
+#include "platform/key_decoder.h"
 
 struct screen;  // curses' SCREEN, kept out of this header
 
@@ -18,6 +20,9 @@ namespace xov::platform {
 
 // True when standard input and standard output are both terminals.
 bool HaveTerminal();
+// Why the program cannot run full-screen here, as one sentence: no
+// terminal, or one that cannot move its cursor. Empty when it can.
+std::string TerminalProblem();
 
 class Terminal final : public console::Platform {
  public:
@@ -56,9 +61,26 @@ class Terminal final : public console::Platform {
   void Draw();
   void MoveCursor();
   void ShowNotice();
-  bool WaitExpired() const;
   void WaitForInput(int timeout_ms);
-  void ReadInput();
+  // Appends what one read gives; false when it gave nothing.
+  bool ReadInput();
+  // Reads key bytes that are already waiting, without waiting for any.
+  bool ReadWaiting();
+  // Milliseconds left of a wait that began with the last byte read.
+  int MsLeftOf(int wait_ms) const;
+  // The first event of the key bytes, inside a paste or out.
+  Decoded Decode(bool wait_expired) const;
+  // The first event of the key bytes, without taking it. A busy program
+  // may come back to bytes it read long ago whose sequence goes on in bytes
+  // not read yet: those are read before the escape wait may decide. So an
+  // unfinished sequence is given up, and a lone ESC is Esc, only when
+  // nothing more is waiting and the wait has passed since the last byte.
+  Decoded NextEvent();
+  // The keystroke an event gives the console now, if any.
+  std::optional<console::KeyStroke> Delivered(const Decoded& d) const;
+  // Takes the event's bytes and gives it its effect here: a paste begun or
+  // ended, a bell, a repaint.
+  void Consume(const Decoded& d);
 
   struct screen* screen_ = nullptr;
   bool active_ = false;
@@ -68,6 +90,9 @@ class Terminal final : public console::Platform {
   bool too_small_ = false;
   bool resize_key_ = false;  // a size change the console has not read yet
   std::string pending_;      // key bytes not decoded yet
+  // Inside a bracketed paste: shown to the console, or swallowed whole
+  // because it began while the terminal was too small.
+  enum class Paste { None, Shown, Swallowed } paste_ = Paste::None;
   Clock::time_point last_byte_{};
   std::vector<uint8_t> image_;  // the last image shown, to draw it again
   int image_rows_ = 0;

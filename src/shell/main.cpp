@@ -56,8 +56,8 @@ void ProgInit(const std::vector<std::string>& params) {
   // at the index or for want of a terminal leaves FILES.GET untouched.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
   if (!F00.Open(start.IndexName)) throw Usage(UsageKind::CannotOpen);
-  if (!platform::HaveTerminal())
-    throw EarlyEnd{"Error: Xov needs a terminal: standard input and output must be one.\r\n", 1};
+  if (std::string problem = platform::TerminalProblem(); !problem.empty())
+    throw EarlyEnd{"Error: " + problem + "\r\n", 1};
   if (!Sf.Prepare(start.ServerLine, start.BaseDir).empty())
     throw EarlyEnd{"Error: Could not open or create the file: FILES.GET\r\n", 1};
 

@@ -286,7 +286,7 @@ TEST(Browse, ResizeWhileBrowsing) {
 
 // Below 80 x 24 only the notice shows and only Esc counts; Esc still quits.
 TEST(Browse, TooSmallShowsTheNoticeAndEscQuits) {
-  const std::string notice = "Xov needs 80 x 24 or more; this terminal is 60 x 20.";
+  const std::string notice = "Xov needs 80 x 24 or more; this is 60 x 20. Esc quits.";
   for (bool start_small : {true, false}) {
     SCOPED_TRACE(start_small ? "started at 60 x 20" : "resized to 60 x 20");
     TempDir dir;

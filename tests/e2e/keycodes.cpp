@@ -1,7 +1,9 @@
 // Test program: shows, for each keystroke, the codes the console's ReadKey
 // gives (an extended key as "0,scan"), so that tests can check the key
 // bytes of each terminal. 'q' ends it; 'k' waits 300 ms and then notes
-// whether KeyPressed saw a keystroke; with --abort-on-x, 'x' aborts.
+// whether KeyPressed saw a keystroke; 'b' keeps it busy for 400 ms without
+// looking at the keyboard, as a slow key of the browser does; with
+// --abort-on-x, 'x' aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
       if (c == 0) code += "," + std::to_string(console::ReadKey());
       if (c == 'q') break;
       if (c == 'x' && abort_on_x) std::abort();
+      if (c == 'b') console::Delay(400);
       if (c == 'k') {
         console::Delay(300);
         code += console::KeyPressed() ? "(waiting)" : "(none)";

@@ -136,6 +136,26 @@ TEST(Keys, SequenceSplitAcrossReads) {
   EXPECT_EQ(program.Type("~", 1), "0,81");
 }
 
+// A key's bytes split anywhere while the program is busy ('b'): the first
+// part is read with the 'b', the rest arrives before the program looks
+// again, long after the escape wait. Still one key, never Esc and letters.
+TEST(Keys, SequenceSplitAtEveryByteWhileBusy) {
+  KeyCodes program("xterm-256color");
+  const KeyCase keys[] = {{"\x1b[B", "0,80"},    {"\x1b[6~", "0,81"}, {"\x1bOP", "0,59"},
+                          {"\x1b[1;5A", "0,72"}, {"\x1bs", "0,31"},   {"\xe2\x94\x82", "179"}};
+  for (const KeyCase& key : keys) {
+    for (size_t split = 1; split < key.bytes.size(); ++split) {
+      SCOPED_TRACE(testing::PrintToString(key.bytes) + " split at " + std::to_string(split));
+      program.session().Send("b" + key.bytes.substr(0, split));
+      program.session().WaitSettled(60, 200);
+      EXPECT_EQ(program.Type(key.bytes.substr(split), 2), "98 " + key.codes);
+    }
+  }
+  // With nothing behind it, an Esc read before the busy spell is Esc.
+  program.session().Send("b\x1b");
+  EXPECT_EQ(program.Type("", 2), "98 27");
+}
+
 TEST(Keys, EscAloneAgainstAltLetter) {
   KeyCodes program("xterm-256color");
   EXPECT_EQ(program.Type("\x1bs", 1), "0,31");
@@ -157,18 +177,42 @@ TEST(Keys, UsersEscDelayIsTheWait) {
   EXPECT_EQ(program.Type("s", 1), "0,31");
 }
 
-// Mouse reports, focus events and paste marks are swallowed whole: none of
-// them may read as Esc, which would quit the browser.
+// Mouse reports, focus events and a paste's end without its start are
+// swallowed whole: none of them may read as Esc, which would quit the
+// browser.
 TEST(Keys, UnknownSequencesNeverGiveEsc) {
   KeyCodes program("xterm-256color");
-  const char* reports[] = {"\x1b[M !!", "\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[I",
-                           "\x1b[O",    "\x1b[200~",     "\x1b[201~",     "\x1b]11;rgb:0/0/0\x07",
-                           "\x1b[2~",   "\x1b[15~",      "\x1b\x1b[A",    "\x1b[Z"};
+  const char* reports[] = {
+      "\x1b[M !!", "\x1b[<0;10;5M",         "\x1b[<0;10;5m", "\x1b[I",   "\x1b[O",
+      "\x1b[201~", "\x1b]11;rgb:0/0/0\x07", "\x1b[2~",       "\x1b[15~", "\x1b\x1b[A",
+      "\x1b[Z"};
   for (const char* report : reports) {
     SCOPED_TRACE(testing::PrintToString(std::string(report)));
     EXPECT_EQ(program.Type(std::string(report) + "z", 1), "122");
   }
-  EXPECT_EQ(program.Type("\x1b[200~ab\x1b[201~", 2), "97 98");
+}
+
+// A bracketed paste: its start and end as the pseudo-keys 0,253 and 0,252,
+// the text between them byte by byte, control characters and ESC as they
+// are, nothing in it read as a key; a character the code page lacks is
+// left out without a bell.
+TEST(Keys, BracketedPasteIsTextBetweenItsMarks) {
+  KeyCodes program("xterm-256color");
+  EXPECT_EQ(program.Type("\x1b[200~a\x1b[B\r\n\t\x7f\xc3\xa9\xe2\x82\xac\x1b[201~", 11),
+            "0,253 97 27 91 66 13 10 9 127 130 0,252");
+  EXPECT_EQ(program.session().Bells(), 0);
+  EXPECT_EQ(program.Type("\x1b[B", 1), "0,80") << "keys are keys again";
+  // The end mark split at every byte while the program is busy.
+  const std::string paste = "\x1b[200~x\x1b[201~";
+  for (size_t split = 1; split < paste.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    program.session().Send("b" + paste.substr(0, split));
+    program.session().WaitSettled(60, 200);
+    EXPECT_EQ(program.Type(paste.substr(split), 4), "98 0,253 120 0,252");
+  }
+  // A paste whose end mark never comes ends after a second of silence.
+  EXPECT_EQ(program.Type("\x1b[200~a\x1b", 4), "0,253 97 27 0,252");
+  EXPECT_EQ(program.Type("\x1bs", 1), "0,31");
 }
 
 TEST(Keys, TypedCharactersBeyondAscii) {
@@ -208,7 +252,7 @@ TEST(Keys, CtrlLRepaintsAndIsNoKey) {
 TEST(Keys, KeyPressedSeesOnlyCompleteKeystrokes) {
   KeyCodes program("xterm-256color");
   EXPECT_EQ(program.Type("k\x1b[A", 2), "107(waiting) 0,72");
-  EXPECT_EQ(program.Type("k\x1b[200~", 1), "107(none)");
+  EXPECT_EQ(program.Type("k\x1b[201~", 1), "107(none)");
   EXPECT_EQ(program.Type("k\x1b", 2), "107(waiting) 27");  // the wait is over by then
   EXPECT_EQ(program.Type("k", 1), "107(none)");
 }

@@ -161,7 +161,7 @@ TEST_P(Sizes, StartsAtTheSize) {
     ASSERT_TRUE(s.WaitForText(kNotice)) << s.ScreenText();
     s.WaitSettled();
     EXPECT_NE(s.ScreenText().find("this terminal is " + std::to_string(cols) + " x " +
-                                  std::to_string(start_rows) + "."),
+                                  std::to_string(start_rows) + ". Esc quits."),
               std::string::npos);
     s.Resize(80, 25);
     rows = 25;
@@ -188,7 +188,7 @@ TEST_P(Sizes, StartsAtTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, Sizes,
                          testing::Values(SizeCase{80, 24}, SizeCase{80, 25}, SizeCase{132, 43},
-                                         SizeCase{60, 20}),
+                                         SizeCase{70, 20}),
                          [](const auto& info) {
                            return std::to_string(info.param.cols) + "x" +
                                   std::to_string(info.param.rows);
@@ -222,6 +222,63 @@ TEST(Resizes, BetweenTheSizesWhileBrowsing) {
   s.Send("\x1bOH");
   EXPECT_TRUE(WaitPos(s, "1/61"));
   EXPECT_EQ(BarRow(s), 1);
+  QuitNormally(s);
+}
+
+// A terminal that cannot move its cursor cannot show the browser: one line
+// says so and the run ends before FILES.GET is touched.
+TEST(TerminalWithoutCursorAddressing, EndsAtOnceWithOneLine) {
+  for (const char* term : {"dumb", "lpr", "glasstty"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    WriteWhole(dir.File("00index.txt"), ListIndex(3));
+    PtySession s(XovOptions({dir.Path(), {}, term}));
+    EXPECT_EQ(s.WaitExit(), 1);
+    const std::string line =
+        "Error: Xov needs a terminal that can move its cursor; TERM=" + std::string(term) +
+        " cannot.";
+    EXPECT_EQ(s.RowText(1), line + std::string(80 - line.size(), ' '));
+    for (int row = 2; row <= s.Rows(); ++row)
+      EXPECT_EQ(s.RowText(row), std::string(80, ' ')) << "one line only, row " << row;
+    EXPECT_FALSE(ReadWhole(dir.File("FILES.GET"))) << "FILES.GET was touched";
+    ExpectRestored(s);
+  }
+}
+
+// Stale LINES and COLUMNS exported by a shell: the program fills the
+// terminal it has, its status line on the last row.
+TEST(Resizes, LinesAndColumnsInTheEnvironmentDoNotCount) {
+  TempDir dir;
+  WriteWhole(dir.File("00index.txt"), ListIndex(40));
+  for (auto [lines, columns] : {std::pair{"10", "40"}, std::pair{"50", "120"}}) {
+    SCOPED_TRACE(std::string(lines) + " x " + columns);
+    PtyOptions options = XovOptions({dir.Path(), {}});
+    options.env = {{"LINES", lines}, {"COLUMNS", columns}};
+    PtySession s(options);
+    ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+    EXPECT_EQ(StatusPos(s), "1/41");
+    EXPECT_EQ(s.ScreenText().find(kNotice), std::string::npos);
+    QuitNormally(s);
+  }
+}
+
+// Keys queued behind slow ones: letters that find nothing in a big
+// directory, each a walk round it, then Esc and "[B" sent apart while the
+// program still works through the letters. The key is Down, not Esc.
+TEST(BusyProgram, AKeySplitBehindQueuedKeysStaysOneKey) {
+  constexpr int kFiles = 200000;
+  TempDir dir;
+  WriteFlatIndex(dir.File("00index.txt"), kFiles);
+  PtySession s(XovOptions({dir.Path(), {}}));
+  ASSERT_TRUE(WaitBrowsing(s, 20000)) << s.ScreenText();
+  for (int round = 1; round <= 3; ++round) {
+    s.Send(std::string(1000, '1') + "\x1b");
+    s.WaitSettled(30, 100);
+    s.Send("[B");
+    ASSERT_TRUE(WaitPos(s, std::to_string(round + 1) + "/" + std::to_string(kFiles), 10000))
+        << s.ScreenText();
+    EXPECT_FALSE(s.WaitExit(0)) << "Esc read instead of Down";
+  }
   QuitNormally(s);
 }
 

@@ -29,6 +29,7 @@ TEST(TerminalModes, FullScreenWhileRunningAndRestoredAtTheEnd) {
   EXPECT_TRUE(s.AltScreen());
   EXPECT_FALSE(s.EchoOn());
   EXPECT_FALSE(s.CanonicalOn());
+  EXPECT_TRUE(BracketedPasteOn(s));
   s.Send("q");
   EXPECT_EQ(s.WaitExit(), 0);
   ExpectRestored(s);
@@ -130,6 +131,7 @@ TEST(TerminalModes, CtrlZSuspendsRestoredAndFgRedraws) {
   s.Send("\n");
   EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen() && s.RowText(2).find("97 <1>") == 0; }))
       << s.ScreenText();
+  EXPECT_TRUE(BracketedPasteOn(s)) << "on again after fg";
   s.Send("b");
   EXPECT_TRUE(s.WaitForText("97 98 <2>"));
   s.Send("q");
@@ -148,29 +150,58 @@ TEST(TerminalSize, ResizeIsReportedAsAKey) {
   EXPECT_NE(s.RowText(1).find("rows=24 "), std::string::npos);
 }
 
+// Shells, editors and scripts export LINES and COLUMNS, which may be stale:
+// the size is the terminal's own, at the start and after a change.
+TEST(TerminalSize, LinesAndColumnsInTheEnvironmentDoNotCount) {
+  for (auto [lines, columns] : {std::pair{"10", "40"}, std::pair{"50", "120"}}) {
+    SCOPED_TRACE(std::string(lines) + " x " + columns);
+    PtyOptions options = Program("e2e_keycodes");
+    options.env = {{"LINES", lines}, {"COLUMNS", columns}};
+    PtySession s(options);
+    ASSERT_TRUE(s.WaitForText("keys=0 ")) << s.ScreenText();
+    EXPECT_NE(s.RowText(1).find("keycodes rows=25 "), std::string::npos) << s.ScreenText();
+    s.Resize(100, 30);
+    EXPECT_TRUE(s.WaitForText("0,255 <1>")) << s.ScreenText();
+    EXPECT_NE(s.RowText(1).find("rows=30 "), std::string::npos) << s.ScreenText();
+  }
+}
+
 // Below 80 x 24 only a notice shows; keys other than Esc are swallowed
-// until the terminal is large enough again.
+// until the terminal is large enough again, a paste with them, ESC and
+// all. Esc comes as the quit pseudo-key 0,254, which ends the run from
+// whatever window is open.
 TEST(TerminalSize, TooSmallShowsTheNoticeUntilLargeEnough) {
   PtySession s(Program("e2e_keycodes"));
   ASSERT_TRUE(s.WaitForText("keys=0 "));
   s.Resize(60, 20);
-  ASSERT_TRUE(s.WaitForText("Xov needs 80 x 24 or more; this terminal is 60 x 20."))
+  ASSERT_TRUE(s.WaitForText("Xov needs 80 x 24 or more; this is 60 x 20. Esc quits."))
       << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("keycodes"), std::string::npos);
   s.Send("z");
+  s.Send("\x1b[200~a\x1b\x1b[201~");
   s.WaitSettled(100, 2000);
   s.Send("\x1b");
   s.WaitSettled(150, 2000);
   s.Resize(80, 25);
-  ASSERT_TRUE(s.WaitForText("27 0,255 <2>")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText("0,254 0,255 <2>")) << s.ScreenText();
 }
 
 TEST(TerminalSize, StartsTooSmall) {
   PtySession s(Program("e2e_keycodes", "xterm-256color", 79, 30));
-  EXPECT_TRUE(s.WaitForText("this terminal is 79 x 30.")) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForText("this terminal is 79 x 30. Esc quits.")) << s.ScreenText();
   s.Resize(80, 30);
   EXPECT_TRUE(s.WaitForText("0,255 <1>")) << s.ScreenText();
   EXPECT_NE(s.RowText(1).find("rows=30 "), std::string::npos);
+}
+
+// However narrow the terminal, the notice keeps to one row and says how to
+// quit.
+TEST(TerminalSize, ANarrowTerminalStillSaysHowToQuit) {
+  PtySession s(Program("e2e_keycodes", "xterm-256color", 20, 5));
+  ASSERT_TRUE(s.WaitForText("Esc quits.")) << s.ScreenText();
+  s.WaitSettled();
+  EXPECT_EQ(s.RowText(1), "Esc quits." + std::string(10, ' '));
+  for (int row = 2; row <= 5; ++row) EXPECT_EQ(s.RowText(row), std::string(20, ' ')) << row;
 }
 
 // The card: row 1 the 16 colours on black, row 2 the 8 backgrounds, row 3

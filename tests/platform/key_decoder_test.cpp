@@ -126,8 +126,9 @@ const std::vector<Case> kUtf8Cases = {
     {"sgr mouse release", "\x1b[<0;10;5m", false, D, 10, None},
     {"focus in", "\x1b[I", false, D, 3, None},
     {"focus out", "\x1b[O", false, D, 3, None},
-    {"paste start", "\x1b[200~", false, D, 6, None},
-    {"paste end", "\x1b[201~", false, D, 6, None},
+    {"paste start", "\x1b[200~", false, K, 6, Ext(console::PasteBeginScan)},
+    {"paste start with a modifier is no mark", "\x1b[200^", false, D, 6, None},
+    {"paste end without a start", "\x1b[201~", false, D, 6, None},
     {"insert", "\x1b[2~", false, D, 4, None},
     {"f5", "\x1b[15~", false, D, 5, None},
     {"shift-tab", "\x1b[Z", false, D, 3, None},
@@ -152,6 +153,8 @@ const std::vector<Case> kUtf8Cases = {
     {"csi part given up", "\x1b[1;5", true, D, 5, None},
     {"csi introducer given up", "\x1b[", true, D, 2, None},
     {"osc part given up", "\x1b]0;ti", true, D, 6, None},
+    {"overlong control is cut where the limit lies", "\x1b[" + std::string(100, '1') + "A", false,
+     D, 64, None},
     // typed characters beyond ASCII
     {"e acute", "\xc3\xa9", false, K, 2, Chr(130)},
     {"u umlaut", "\xc3\xbc", false, K, 2, Chr(129)},
@@ -171,15 +174,18 @@ const std::vector<Case> kUtf8Cases = {
     {"broken after the lead", "\xc3x", false, D, 1, None},
 };
 
-class Utf8Decoding : public testing::TestWithParam<Case> {};
-
-TEST_P(Utf8Decoding, GivesTheEvent) {
-  const Case& c = GetParam();
-  Decoded d = DecodeKey(c.bytes, c.expired, true);
+// The decision is the case's.
+void ExpectCase(const Decoded& d, const Case& c) {
   EXPECT_EQ(d.event, c.event);
   EXPECT_EQ(d.used, c.used);
   EXPECT_EQ(d.key.ch, c.key.ch);
   EXPECT_EQ(d.key.scan, c.key.scan);
+}
+
+class Utf8Decoding : public testing::TestWithParam<Case> {};
+
+TEST_P(Utf8Decoding, GivesTheEvent) {
+  ExpectCase(DecodeKey(GetParam().bytes, GetParam().expired, true), GetParam());
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -210,24 +216,100 @@ TEST(Decoding, GivesUpAnUnterminatedString) {
   EXPECT_EQ(d.used, 4096u);
 }
 
-// A stream of keys, reports and pasted text, decoded event by event as the
-// terminal does: the reports vanish, the keys stay in order.
-TEST(Decoding, SplitsAStream) {
-  std::string input =
-      "\x1b[Ax\x1b[200~hi\x1b[201~\x1b[I\x1b[M !!\x1bOB\x1b[<0;3;4M\x1bs\x1b\x1b[O\x1b";
+// Decodes a stream to its end as the terminal does, inside a paste and out.
+std::vector<std::pair<int, int>> DecodeStream(std::string_view rest) {
   std::vector<std::pair<int, int>> keys;
-  std::string_view rest = input;
+  bool pasting = false;
   while (!rest.empty()) {
-    Decoded d = DecodeKey(rest, true, true);
-    ASSERT_NE(d.event, KeyEvent::NeedMore);
-    ASSERT_GT(d.used, 0u);
-    if (d.event == KeyEvent::Key) keys.push_back({d.key.ch, d.key.scan});
+    Decoded d = pasting ? DecodePasted(rest, true, true) : DecodeKey(rest, true, true);
+    EXPECT_NE(d.event, KeyEvent::NeedMore);
+    EXPECT_GT(d.used, 0u);
+    if (d.used == 0) break;
+    if (d.event == KeyEvent::Key) {
+      keys.push_back({d.key.ch, d.key.scan});
+      if (d.key.ch == 0) pasting = d.key.scan == console::PasteBeginScan;
+    }
     rest.remove_prefix(d.used);
   }
-  std::vector<std::pair<int, int>> want = {{0, console::Up}, {'x', 0},           {'h', 0},
-                                           {'i', 0},         {0, console::Down}, {0, console::AltS},
+  return keys;
+}
+
+// A stream of keys, reports and pasted text, decoded event by event: the
+// reports vanish, the keys stay in order, the paste is text between marks.
+TEST(Decoding, SplitsAStream) {
+  std::vector<std::pair<int, int>> want = {{0, console::Up},
+                                           {'x', 0},
+                                           {0, console::PasteBeginScan},
+                                           {'h', 0},
+                                           {27, 0},
+                                           {'[', 0},
+                                           {'A', 0},
+                                           {'i', 0},
+                                           {0, console::PasteEndScan},
+                                           {0, console::Down},
+                                           {0, console::AltS},
                                            {console::Esc, 0}};
-  EXPECT_EQ(keys, want);
+  EXPECT_EQ(DecodeStream("\x1b[Ax\x1b[200~h\x1b[Ai\x1b[201~\x1b[I\x1b[M !!\x1bOB\x1b[<0;3;4M\x1bs"
+                         "\x1b\x1b[O\x1b"),
+            want);
+}
+
+// Inside a paste every byte is text: nothing is a key or a sequence but
+// the end mark.
+const std::vector<Case> kPasteCases = {
+    {"letter", "ab", false, K, 1, Chr('a')},
+    {"end mark", "\x1b[201~x", false, K, 6, Ext(console::PasteEndScan)},
+    {"esc is text", "\x1bs", false, K, 1, Chr(27)},
+    {"a cursor key's bytes are text", "\x1b[B", false, K, 1, Chr(27)},
+    {"a start mark is text", "\x1b[200~", false, K, 1, Chr(27)},
+    {"part of the end mark waits", "\x1b[20", false, N, 0, None},
+    {"a lone esc waits", "\x1b", false, N, 0, None},
+    {"part of the end mark given up", "\x1b[20", true, K, 1, Chr(27)},
+    {"a lone esc at the end", "\x1b", true, K, 1, Chr(27)},
+    {"cr as it is", "\r", false, K, 1, Chr(13)},
+    {"lf as it is", "\n", false, K, 1, Chr(10)},
+    {"tab", "\t", false, K, 1, Chr(9)},
+    {"del as it is", "\x7f", false, K, 1, Chr(127)},
+    {"backspace", "\x08", false, K, 1, Chr(8)},
+    {"ctrl-l is no repaint", "\x0c", false, K, 1, Chr(12)},
+    {"nul", std::string(1, '\0'), false, D, 1, None},
+    {"e acute", "\xc3\xa9", false, K, 2, Chr(130)},
+    {"utf-8 part waits", "\xc3", false, N, 0, None},
+    {"euro dropped without a bell", "\xe2\x82\xac", false, D, 3, None},
+    {"alpha dropped without a bell", "\xce\xb1", false, D, 2, None},
+    {"c1 control", "\xc2\x85", false, D, 2, None},
+};
+
+class PasteDecoding : public testing::TestWithParam<Case> {};
+
+TEST_P(PasteDecoding, GivesTheEvent) {
+  ExpectCase(DecodePasted(GetParam().bytes, GetParam().expired, true), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paste, PasteDecoding, testing::ValuesIn(kPasteCases), CaseName);
+
+TEST(PasteDecoding, Latin1BytesThroughTheCodePage) {
+  EXPECT_EQ(DecodePasted("\xe9", false, false).key.ch, 130);
+  EXPECT_EQ(DecodePasted("\xa4", false, false).event, KeyEvent::Drop);
+}
+
+// A key's bytes may come apart anywhere on their way. Until the wait runs
+// out no front part of a sequence decides anything, and a decision taken
+// within the wait is the one taken after it.
+void ExpectNoEarlyDecision(const std::vector<Case>& cases,
+                           Decoded (*decode)(std::string_view, bool, bool)) {
+  for (const Case& c : cases) {
+    if (c.expired || c.event == N) continue;
+    SCOPED_TRACE(c.what);
+    for (size_t part = 1; part < c.used; ++part)
+      EXPECT_EQ(decode(c.bytes.substr(0, part), false, true).event, N) << part;
+    ExpectCase(decode(c.bytes, true, true), c);
+  }
+}
+
+TEST(Decoding, APartOfASequenceNeverDecides) {
+  ExpectNoEarlyDecision(kUtf8Cases, DecodeKey);
+  ExpectNoEarlyDecision(kPasteCases, DecodePasted);
 }
 
 }  // namespace

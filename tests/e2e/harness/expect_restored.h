@@ -1,17 +1,28 @@
 // The check every way out of a full-screen program must pass: the terminal
-// as the user had it, the normal screen back, echo and line input on.
+// as the user had it, the normal screen back, echo and line input on,
+// bracketed paste off.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "harness/pty_session.h"
 
 namespace xov::e2e {
 
+// True when the program's output last turned bracketed paste on.
+inline bool BracketedPasteOn(const PtySession& s) {
+  const std::string& out = s.Output();
+  size_t on = out.rfind("\x1b[?2004h"), off = out.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
 inline void ExpectRestored(const PtySession& s) {
   EXPECT_FALSE(s.AltScreen()) << "the user's screen is back";
   EXPECT_TRUE(s.EchoOn());
   EXPECT_TRUE(s.CanonicalOn());
+  EXPECT_FALSE(BracketedPasteOn(s)) << "bracketed paste left on";
 }
 
 }  // namespace xov::e2e
