@@ -54,7 +54,7 @@ std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
   size_t slash = rest.find('/');
   if (slash == std::string::npos) return IndexUrlError{"the URL names no file: " + url};
   std::string authority = rest.substr(0, slash);
-  std::string path = Decoded(rest.substr(slash));
+  std::string path = rest.substr(slash);  // decoded per part: %2F is no separator
   if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
   std::string host = authority;
   if (!host.empty() && host[0] == '[') {
@@ -64,15 +64,19 @@ std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
   }
   if (host.empty()) return IndexUrlError{"the URL names no host: " + url};
   size_t last = path.rfind('/');
-  std::string name = path.substr(last + 1);
+  std::string name = Decoded(path.substr(last + 1));
   auto checked = LocalPath(name);
   if (name.find('/') != std::string::npos || std::holds_alternative<PathRefusal>(checked))
     return IndexUrlError{"the URL's last segment is no file name: " + url};
-  std::string base = path.substr(0, last);
-  if (base.empty()) base = "/";  // xov's directory always holds a "/"
-  std::string local_shown = out_dir.empty() ? name : out_dir + "/" + name;
-  return IndexTarget{name,
-                     "xov " + ShellWord(local_shown) + " " + ShellWord("-" + host + ":" + base)};
+  std::string base = Decoded(path.substr(0, last));
+  if (base.empty()) base.push_back('/');  // xov's directory always holds a "/"
+  std::string local_shown = name;
+  if (!out_dir.empty()) local_shown.insert(0, out_dir + "/");
+  std::string host_dir = "-";
+  host_dir.append(host).append(":").append(base);
+  std::string command = "xov ";
+  command.append(ShellWord(local_shown)).append(" ").append(ShellWord(host_dir));
+  return IndexTarget{name, command};
 }
 
 }  // namespace xov::fetch
