@@ -173,7 +173,8 @@ class Engine {
         }
       }
       ReportProgress();
-      if (stop == 0) curl_multi_poll(multi_.get(), nullptr, 0, 100, nullptr);
+      // Wait for the network only when no waiting job could start now.
+      if (stop == 0 && !CanStart()) curl_multi_poll(multi_.get(), nullptr, 0, 100, nullptr);
     }
     for (Transfer& t : active_) {
       curl_multi_remove_handle(multi_.get(), t.easy.get());
@@ -198,6 +199,14 @@ class Engine {
       it = queue_.erase(it);
       Start(p);
     }
+  }
+
+  bool CanStart() const {
+    if (static_cast<int>(active_.size()) >= settings_.parallel) return false;
+    Clock::time_point now = Clock::now();
+    for (const Pending& p : queue_)
+      if (p.not_before <= now) return true;
+    return false;
   }
 
   void Start(const Pending& p) {
