@@ -68,8 +68,11 @@ std::string TransferLine(const RunningTransfer& t, int width) {
   }
   std::string tail =
       " " + pct + "  " + size + "  " + FormatBytes(static_cast<int64_t>(t.rate)) + "/s";
-  // The bar takes what is left after a name of at least 12 columns, up to 20.
-  int room = width - static_cast<int>(tail.size()) - 12 - 3;
+  // The name keeps up to 30 columns before the bar gets any; the bar takes
+  // what is left, up to 20.
+  std::string shown = Printable(t.local);
+  int name_min = std::min(static_cast<int>(shown.size()), 30);
+  int room = width - static_cast<int>(tail.size()) - name_min - 3;
   std::string bar;
   if (room >= 5 && t.total > 0) {
     int cells = std::min(room, 20);
@@ -78,9 +81,8 @@ std::string TransferLine(const RunningTransfer& t, int width) {
           std::string(static_cast<size_t>(cells - full), '.') + "]";
   }
   int name_room = width - static_cast<int>(tail.size() + bar.size());
-  if (name_room < 4)
-    return Fit(LeftCut(Printable(t.local), static_cast<size_t>(std::max(width, 0))), width);
-  std::string name = LeftCut(Printable(t.local), static_cast<size_t>(name_room));
+  if (name_room < 4) return Fit(LeftCut(shown, static_cast<size_t>(std::max(width, 0))), width);
+  std::string name = LeftCut(shown, static_cast<size_t>(name_room));
   name.append(static_cast<size_t>(name_room) - name.size(), ' ');
   return Fit(name + bar + tail, width);
 }

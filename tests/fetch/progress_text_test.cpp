@@ -28,6 +28,13 @@ TEST(ProgressText, TransferLineShowsNameBarPercentSizeRate) {
   EXPECT_NE(line.find("2.0 kB/s"), std::string::npos) << line;
 }
 
+TEST(ProgressText, NameUpToThirtyColumnsGoesWholeBeforeTheBar) {
+  RunningTransfer t{"pub/os2/dos/arc/arj241a.exe", 250 * 1024, 256 * 1024, 186000};
+  std::string line = TransferLine(t, 69);
+  EXPECT_EQ(line.rfind("pub/os2/dos/arc/arj241a.exe [", 0), 0u) << line;
+  EXPECT_NE(line.find("]  97%"), std::string::npos) << line;
+}
+
 TEST(ProgressText, UnknownSizeHasNoBarNorPercent) {
   std::string line = TransferLine({"a", 100, -1, 0}, 79);
   EXPECT_EQ(line.find('['), std::string::npos) << line;
