@@ -92,6 +92,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGINT, SIGTERM),
                            return info.param == SIGINT ? "Sigint" : "Sigterm";
                          });
 
+TEST_F(FetchTest, ServerLostMidTransferFailsAfterRetriesAndKeepsTheBytes) {
+  Serve("/pub/slow.bin", RandomBytes(400000, 12));
+  WriteSelection(kHeader + EntryLine("/pub/slow.bin", ""));
+  std::string part = Out() + "/pub/slow.bin.part";
+  auto slow = std::make_unique<Server>(Server::Ftp, Srv(), Scratch(), 40000);
+  std::string url = slow->Url();
+  auto p = Start({"-o", "out", "-m", "127.0.0.1=" + url});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(part) && fs::file_size(part) > 20000; }, 15000ms));
+  slow.reset();  // the server goes away; the retries find nobody there
+  RunResult r = Finished(*p);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("failed: " + url + "/pub/slow.bin: "), std::string::npos) << r.err;
+  ASSERT_TRUE(fs::exists(part));
+  EXPECT_GT(fs::file_size(part), 20000u);
+  EXPECT_FALSE(fs::exists(Out() + "/pub/slow.bin"));
+}
+
 TEST_F(FetchTest, ProgressIsDrawnInPlaceOnATerminal) {
   std::string long_name = "/pub/" + std::string(70, 'n') + "/slow.bin";
   Serve(long_name, RandomBytes(150000, 10));
