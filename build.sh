@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Xov and either runs it on the bundled sample index or runs the tests.
+# Builds Xov and its fetcher xov-get, then either runs Xov on the bundled
+# sample index or runs the tests.
 #   ./build.sh run    build, then browse examples/00index.txt
 #   ./build.sh test   build, then run every test
 # Missing Debian packages are installed with apt-get when run as root;
@@ -16,9 +17,10 @@ case "$mode" in
     ;;
 esac
 
-packages=(cmake g++ make pkg-config libncurses-dev)
+packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev)
 if [[ $mode == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base)
+  # The fetcher's tests run a local FTP and HTTP server; its benchmark runs curl beside it.
+  packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base python3 python3-pyftpdlib curl)
 fi
 
 missing=()
@@ -39,7 +41,7 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 if [[ $mode == run ]]; then
   cmake -S . -B build -DXOV_TESTS=OFF -DXOV_BENCH=OFF >/dev/null
-  cmake --build build -j "$jobs" --target xov
+  cmake --build build -j "$jobs" --target xov xov-get
   exec ./build/xov examples/00index.txt
 else
   cmake -S . -B build -DXOV_TESTS=ON >/dev/null

@@ -1,0 +1,115 @@
+// Reads the fetcher's parameters into options, refusing anything unclear.
+#include "fetch/command_line.h"
+
+#include <charconv>
+
+namespace xov::fetch {
+
+namespace {
+
+bool ParseCount(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+bool IsServerUrl(const std::string& url) {
+  for (const char* scheme : {"ftp://", "http://", "https://"}) {
+    std::string s(scheme);
+    if (url.compare(0, s.size(), s) == 0) {
+      std::string rest = url.substr(s.size());
+      return !rest.empty() && rest[0] != '/' && rest[0] != ':';
+    }
+  }
+  return false;
+}
+
+std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::string>& args) {
+  FetchOptions o;
+  bool selection_given = false;
+  bool selection_options = false;  // -m, -j or -n: meaningless with --index
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "-h" || a == "--help") {
+      o.help = true;
+      return o;
+    } else if (a == "-o") {
+      if (!value(v) || v.empty()) return UsageError{"-o needs a directory"};
+      o.out_dir = v;
+      o.out_dir_given = true;
+    } else if (a == "-m") {
+      if (!value(v)) return UsageError{"-m needs SERVER=URL"};
+      size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0)
+        return UsageError{"-m needs SERVER=URL, not \"" + v + "\""};
+      std::string url = v.substr(eq + 1);
+      if (!IsServerUrl(url))
+        return UsageError{"-m " + v.substr(0, eq) +
+                          ": the URL must start with ftp://, http:// or https:// and a host"};
+      o.mirrors[v.substr(0, eq)] = url;
+      selection_options = true;
+    } else if (a == "-j") {
+      if (!value(v) || !ParseCount(v, o.parallel) || o.parallel < 1 || o.parallel > MaxParallel)
+        return UsageError{"-j needs a number from 1 to 16"};
+      selection_options = true;
+    } else if (a == "-n") {
+      o.dry_run = true;
+      selection_options = true;
+    } else if (a == "--index") {
+      if (!value(v)) return UsageError{"--index needs a URL"};
+      if (!IsServerUrl(v))
+        return UsageError{
+            "--index: the URL must start with ftp://, http:// or https:// and a host"};
+      o.index_url = v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError{"unknown option " + a};
+    } else {
+      if (selection_given) return UsageError{"only one selection file can be given"};
+      o.selection = a;
+      selection_given = true;
+    }
+  }
+  if (!o.index_url.empty()) {
+    if (selection_given || selection_options)
+      return UsageError{"--index takes only -o beside its URL"};
+    size_t slash = o.index_url.find('/', o.index_url.find("://") + 3);
+    if (slash == std::string::npos || o.index_url.back() == '/')
+      return UsageError{"--index: the URL must end in the index file's name"};
+  }
+  return o;
+}
+
+std::string HelpText() {
+  return "Usage: xov-get [-o DIR] [-m SERVER=URL]... [-j N] [-n] [FILES.GET]\n"
+         "       xov-get --index URL [-o DIR]\n"
+         "       xov-get -h\n"
+         "\n"
+         "Fetches the files picked in Xov, as listed in FILES.GET (the one in the\n"
+         "current directory when none is given), keeping their paths below DIR.\n"
+         "\n"
+         "  -o DIR          where the files go (default: the current directory)\n"
+         "  -m SERVER=URL   fetch the entries under the header SERVER: from URL\n"
+         "                  (ftp://, http:// or https://, host, port, directory);\n"
+         "                  without it the entries under HOST: come from ftp://HOST,\n"
+         "                  and those under \"Unspecified FTP server:\" are not fetched\n"
+         "  -j N            downloads at once, 1 to 16 (default 4)\n"
+         "  -n              dry run: print each URL and local path, fetch nothing\n"
+         "  --index URL     fetch one index file into DIR and print the xov command\n"
+         "                  that browses it\n"
+         "  -h              this text\n"
+         "\n"
+         "Files arrive as NAME.part and get their name when complete; a later run\n"
+         "resumes a .part and skips files already there.\n"
+         "Exit status: 0 all fetched or already here, 1 some failed or were refused,\n"
+         "2 bad command line or unreadable FILES.GET, 130/143 interrupted.\n";
+}
+
+}  // namespace xov::fetch

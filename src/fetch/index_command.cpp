@@ -1,0 +1,82 @@
+// Splits an index URL into host, base directory and file name.
+#include "fetch/index_command.h"
+
+#include <cctype>
+
+#include "fetch/safe_path.h"
+
+namespace xov::fetch {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string Decoded(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int hi, lo;
+    if (s[i] == '%' && i + 2 < s.size() && (hi = HexValue(s[i + 1])) >= 0 &&
+        (lo = HexValue(s[i + 2])) >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShellWord(const std::string& word) {
+  bool plain = !word.empty();
+  for (unsigned char c : word)
+    if (!std::isalnum(c) &&
+        std::string_view("._/:@%+=,-").find(static_cast<char>(c)) == std::string_view::npos)
+      plain = false;
+  if (plain) return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
+                                                        const std::string& out_dir) {
+  size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return IndexUrlError{"not a URL: " + url};
+  std::string rest = url.substr(scheme_end + 3);
+  size_t cut = rest.find_first_of("?#");
+  if (cut != std::string::npos) rest.resize(cut);
+  size_t slash = rest.find('/');
+  if (slash == std::string::npos) return IndexUrlError{"the URL names no file: " + url};
+  std::string authority = rest.substr(0, slash);
+  std::string path = rest.substr(slash);  // decoded per part: %2F is no separator
+  if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string host = authority;
+  if (!host.empty() && host[0] == '[') {
+    host = host.substr(0, host.find(']') + 1);
+  } else if (size_t colon = host.find(':'); colon != std::string::npos) {
+    host.resize(colon);
+  }
+  if (host.empty()) return IndexUrlError{"the URL names no host: " + url};
+  size_t last = path.rfind('/');
+  std::string name = Decoded(path.substr(last + 1));
+  auto checked = LocalPath(name);
+  if (name.find('/') != std::string::npos || std::holds_alternative<PathRefusal>(checked))
+    return IndexUrlError{"the URL's last segment is no file name: " + url};
+  std::string base = Decoded(path.substr(0, last));
+  if (base.empty()) base.push_back('/');  // xov's directory always holds a "/"
+  std::string local_shown = name;
+  if (!out_dir.empty()) local_shown.insert(0, out_dir + "/");
+  std::string host_dir = "-";
+  host_dir.append(host).append(":").append(base);
+  std::string command = "xov ";
+  command.append(ShellWord(local_shown)).append(" ").append(ShellWord(host_dir));
+  return IndexTarget{name, command};
+}
+
+}  // namespace xov::fetch

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""A read-only anonymous FTP server on 127.0.0.1 for the fetcher's tests.
+
+Serves --root on a free port, which it writes to --port-file once it
+listens; --rate limits each download to that many bytes a second. It stops
+by itself after --lifetime seconds, should the test that started it die.
+"""
+import argparse
+import logging
+import os
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--lifetime", type=float, default=600)
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.ERROR)
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(os.path.abspath(args.root), perm="elr")
+
+    handler = FTPHandler
+    if args.rate > 0:
+        class Throttled(ThrottledDTPHandler):
+            write_limit = args.rate
+        handler = type("ThrottledFTPHandler", (FTPHandler,), {"dtp_handler": Throttled})
+    handler.authorizer = authorizer
+    handler.masquerade_address = "127.0.0.1"
+    handler.banner = "xov-get test server"
+
+    server = FTPServer(("127.0.0.1", 0), handler)
+    server.max_cons = 64
+    port = server.socket.getsockname()[1]
+    tmp = args.port_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(port))
+    os.rename(tmp, args.port_file)
+
+    timer = threading.Timer(args.lifetime, lambda: os._exit(0))
+    timer.daemon = True
+    timer.start()
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()

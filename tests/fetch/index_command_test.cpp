@@ -1,0 +1,40 @@
+// --index: the local name and the xov command printed for an index URL.
+#include "fetch/index_command.h"
+
+#include <gtest/gtest.h>
+
+namespace xov::fetch {
+namespace {
+
+TEST(IndexCommand, HostWithoutPortAndTheBaseDirectory) {
+  struct Case {
+    std::string url, out_dir, local, command;
+  };
+  const Case cases[] = {
+      {"ftp://ftp.example.org/pub/os2/00index.txt", "", "00index.txt",
+       "xov 00index.txt -ftp.example.org:/pub/os2"},
+      {"ftp://127.0.0.1:2121/pub/00index.txt", "", "00index.txt",
+       "xov 00index.txt -127.0.0.1:/pub"},
+      {"http://user:pw@h.org:8080/a/b/ls-lR.txt?x=1", "", "ls-lR.txt", "xov ls-lR.txt -h.org:/a/b"},
+      {"ftp://h.org/00index.txt", "", "00index.txt", "xov 00index.txt -h.org:/"},
+      {"ftp://h.org/pub/my%20dir/00index.txt", "dl", "00index.txt",
+       "xov dl/00index.txt '-h.org:/pub/my dir'"},
+      {"ftp://h.org/pub/00index.txt", "it's here", "00index.txt",
+       "xov 'it'\\''s here/00index.txt' -h.org:/pub"},
+  };
+  for (const Case& c : cases) {
+    auto r = IndexTargetFor(c.url, c.out_dir);
+    ASSERT_TRUE(std::holds_alternative<IndexTarget>(r)) << c.url;
+    EXPECT_EQ(std::get<IndexTarget>(r).local, c.local) << c.url;
+    EXPECT_EQ(std::get<IndexTarget>(r).xov_command, c.command) << c.url;
+  }
+}
+
+TEST(IndexCommand, LastSegmentMustBeAFileName) {
+  for (const char* url : {"ftp://h.org/pub/", "ftp://h.org", "ftp://h.org/pub/..",
+                          "ftp://h.org/pub/a%2Fb", "ftp:///00index.txt"})
+    EXPECT_TRUE(std::holds_alternative<IndexUrlError>(IndexTargetFor(url, ""))) << url;
+}
+
+}  // namespace
+}  // namespace xov::fetch

@@ -1,0 +1,102 @@
+// Planning: URLs from headers and -m, the unspecified server, duplicates,
+// refused and server-less entries.
+#include "fetch/planner.h"
+
+#include <gtest/gtest.h>
+
+#include "support/selection_lines.h"
+
+namespace xov::fetch {
+namespace {
+
+using test_support::EntryLine;
+
+std::vector<std::string> Texts(const Plan& p, ProblemKind kind) {
+  std::vector<std::string> out;
+  for (const Problem& pr : p.problems)
+    if (pr.kind == kind) out.push_back(pr.text);
+  return out;
+}
+
+TEST(Planner, HeaderHostBecomesAnFtpUrlAndMirrorsReplaceIt) {
+  Selection s = ReadSelection("ftp.a.org:\r\n" + EntryLine("/pub/x.zip", "") + "ftp.b.org:\r\n" +
+                              EntryLine("/pub/y.zip", ""));
+  Plan p = MakePlan(s, {{"ftp.b.org", "http://127.0.0.1:8080/mirror/"}});
+  ASSERT_EQ(p.jobs.size(), 2u);
+  EXPECT_EQ(p.jobs[0].url, "ftp://ftp.a.org/pub/x.zip");
+  EXPECT_EQ(p.jobs[0].local, "pub/x.zip");
+  EXPECT_EQ(p.jobs[1].url, "http://127.0.0.1:8080/mirror/pub/y.zip");
+  EXPECT_TRUE(p.problems.empty());
+}
+
+TEST(Planner, MirrorNameMustMatchTheHeaderExactly) {
+  Selection s = ReadSelection("ftp.a.org:\r\n" + EntryLine("/x", ""));
+  Plan p = MakePlan(s, {{"FTP.A.ORG", "ftp://elsewhere"}, {"ftp.a.org:", "ftp://other"}});
+  ASSERT_EQ(p.jobs.size(), 1u);
+  EXPECT_EQ(p.jobs[0].url, "ftp://ftp.a.org/x");
+}
+
+TEST(Planner, UnspecifiedServerNeedsItsMirror) {
+  Selection s = ReadSelection("Unspecified FTP server:\r\n" + EntryLine("/pub/x.zip", ""));
+  Plan without = MakePlan(s, {});
+  EXPECT_TRUE(without.jobs.empty());
+  auto texts = Texts(without, ProblemKind::NoServer);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("/pub/x.zip"), std::string::npos);
+  ASSERT_EQ(without.notes.size(), 1u);
+  EXPECT_NE(without.notes[0].find("-m \"Unspecified FTP server=URL\""), std::string::npos);
+
+  Plan with = MakePlan(s, {{"Unspecified FTP server", "ftp://127.0.0.1:2121"}});
+  ASSERT_EQ(with.jobs.size(), 1u);
+  EXPECT_EQ(with.jobs[0].url, "ftp://127.0.0.1:2121/pub/x.zip");
+  EXPECT_TRUE(with.problems.empty());
+  EXPECT_TRUE(with.notes.empty());
+}
+
+TEST(Planner, DuplicatesAreFetchedOnce) {
+  Selection s = ReadSelection("h:\r\n" + EntryLine("/a", "one") + EntryLine("/b", "") +
+                              EntryLine("/a", "two") + "g:\r\n" + EntryLine("/a", "") + "h:\r\n" +
+                              EntryLine("//a", ""));
+  Plan p = MakePlan(s, {});
+  ASSERT_EQ(p.jobs.size(), 2u);
+  EXPECT_EQ(p.jobs[0].local, "a");
+  EXPECT_EQ(p.jobs[1].local, "b");
+  EXPECT_TRUE(p.problems.empty());
+  // The same local path under another server is said, not fetched twice.
+  ASSERT_EQ(p.notes.size(), 1u);
+  EXPECT_NE(p.notes[0].find("listed under h and g"), std::string::npos) << p.notes[0];
+}
+
+TEST(Planner, RefusedBeforeHeaderAndUnreadLinesAreProblems) {
+  Selection s = ReadSelection(EntryLine("/early.zip", "") + "h:\r\n" + EntryLine("/../up", "") +
+                              EntryLine("/ok", "") + "garbage\r\n");
+  Plan p = MakePlan(s, {});
+  ASSERT_EQ(p.jobs.size(), 1u);
+  EXPECT_EQ(p.jobs[0].local, "ok");
+  auto refused = Texts(p, ProblemKind::Refused);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0], "refused: /../up (line 3): a \"..\" segment");
+  auto none = Texts(p, ProblemKind::NoServer);
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_NE(none[0].find("/early.zip (line 1)"), std::string::npos);
+  ASSERT_EQ(Texts(p, ProblemKind::Unread).size(), 1u);
+}
+
+TEST(Planner, HeaderThatIsNoHostNeedsAMirror) {
+  Selection s = ReadSelection("my files:\r\n" + EntryLine("/a", ""));
+  Plan p = MakePlan(s, {});
+  EXPECT_TRUE(p.jobs.empty());
+  ASSERT_EQ(Texts(p, ProblemKind::NoServer).size(), 1u);
+  ASSERT_EQ(p.notes.size(), 1u);
+  EXPECT_NE(p.notes[0].find("-m \"my files=URL\""), std::string::npos);
+  EXPECT_EQ(MakePlan(s, {{"my files", "ftp://h"}}).jobs.size(), 1u);
+}
+
+TEST(Planner, UrlPathIsEncodedWhereItMustBe) {
+  EXPECT_EQ(JoinUrl("ftp://h", "a b/c;type=a/d?e#f%g"), "ftp://h/a%20b/c%3Btype=a/d%3Fe%23f%25g");
+  EXPECT_EQ(JoinUrl("ftp://h/base//", "x/\x80.zip"), "ftp://h/base/x/%80.zip");
+  EXPECT_EQ(JoinUrl("http://h:81", "A-z_0.9~!$&'()*+,=:@"), "http://h:81/A-z_0.9~!$&'()*+,=:@");
+}
+
+}  // namespace
+}  // namespace xov::fetch
