@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "harness/expect_restored.h"
 #include "harness/pty_session.h"
-#include "program_support/program_fixture.h"
+#include "harness/xov_launcher.h"
 #include "support/selection_lines.h"
 
 namespace xov::e2e {
@@ -56,8 +57,6 @@ void ExpectRows(const PtySession& s, int first, const std::vector<std::string>& 
   for (size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(s.RowText(first + static_cast<int>(i)), rows[i]) << "row " << first + i;
 }
-
-using test_support::EntryLine;
 
 // A row of plain characters with the pick mark in column `col`.
 std::string WithMark(const std::string& row, int col) {
@@ -184,21 +183,18 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
 
   s.Send(kEsc);
   EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_FALSE(s.AltScreen());
-  EXPECT_TRUE(s.EchoOn());
-  EXPECT_TRUE(s.CanonicalOn());
+  ExpectRestored(s);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), picks + fixpak + fixpak);
   EXPECT_EQ(s.Bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostOrNot, SampleSession,
-    testing::Values(SessionCase{"NoHost", {}, "Unspecified FTP server:\r\n", ""},
-                    SessionCase{"HostAndDir",
-                                {"-ftp.example.org:/pub/mirror"},
-                                "ftp.example.org:\r\n",
-                                "/pub/mirror"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostOrNot, SampleSession,
+                         testing::Values(SessionCase{"NoHost", {}, kNoServer, ""},
+                                         SessionCase{"HostAndDir",
+                                                     {"-ftp.example.org:/pub/mirror"},
+                                                     "ftp.example.org:\r\n",
+                                                     "/pub/mirror"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Forty files, file00.zip of 0 KB to file39.zip of 39 KB.
 std::string FortyFiles() {
@@ -309,8 +305,7 @@ TEST(Browse, TooSmallShowsTheNoticeAndEscQuits) {
     for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.RowText(row), std::string(60, ' ')) << row;
     s.Send(kEsc);
     EXPECT_EQ(s.WaitExit(), 0);
-    EXPECT_FALSE(s.AltScreen());
-    EXPECT_TRUE(s.EchoOn());
+    ExpectRestored(s);
   }
 }
 
@@ -333,7 +328,7 @@ TEST(Browse, EmptySubdirectoryRingsOnce) {
   ASSERT_TRUE(WaitForStatus(s, "5/8", "Root"));
   s.Send(kEsc);
   EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), "Unspecified FTP server:\r\n");
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 }
 
 }  // namespace

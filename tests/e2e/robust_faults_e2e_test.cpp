@@ -18,8 +18,8 @@
 #include <string>
 
 #include "console/colours.h"
+#include "harness/xov_launcher.h"
 #include "robust_support/fixtures.h"
-#include "robust_support/xov_session.h"
 
 namespace xov::e2e::robust {
 namespace {
@@ -336,7 +336,7 @@ TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
   ExpectRestored(s);
   EXPECT_NE(s.ScreenText().find("203"), std::string::npos) << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("Xov v0.9"), std::string::npos) << "the browser never started";
-  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), std::string("Unspecified FTP server:\r\n"));
+  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), kNoServer);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/xov_launcher.h"
 #include "robust_support/fixtures.h"
-#include "robust_support/xov_session.h"
 
 namespace xov::e2e::robust {
 namespace {
@@ -95,7 +95,7 @@ TEST_P(HostileIndex, ShowsGlyphsKeepsTheTerminalAndWritesTruePaths) {
   EXPECT_EQ(s.TitleChanges(), 0);
   EXPECT_EQ(s.Bells(), 0);
 
-  const std::string expected = std::string(kNoServer) + c.picked;
+  const std::string expected = kNoServer + c.picked;
   s.Send(c.keys);
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == expected; }))
       << ReadWhole(dir.File("FILES.GET")).value_or("(none)").substr(0, 400);
@@ -160,7 +160,7 @@ TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
     EXPECT_FALSE(sized) << s.ScreenText();
     EXPECT_EQ(s.WaitExit(), 1);
     ExpectRestored(s);
-    EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing but the header";
+    EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer) << "nothing but the header";
   }
   EXPECT_EQ(s.TitleChanges(), 0);
 }
@@ -230,7 +230,7 @@ TEST_F(DeepTree, WalksDownShowsThePathsTailAndWritesTheWholePath) {
   EXPECT_EQ(StatusPos(s), "1/2");
   s.Send(kDown + "\r"s);  // bottom.txt
   const std::string expected =
-      std::string(kNoServer) + EntryLine("/" + PathTo(kLevels) + "/bottom.txt", "the bottom");
+      kNoServer + EntryLine("/" + PathTo(kLevels) + "/bottom.txt", "the bottom");
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }))
       << ReadWhole(cwd.File("FILES.GET")).value_or("(none)").size();
 
@@ -304,7 +304,7 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
 
   s.Send("\r");
   const std::string expected =
-      std::string(kNoServer) + EntryLine("/" + FlatName(777777, kFiles), "File number 777777");
+      kNoServer + EntryLine("/" + FlatName(777777, kFiles), "File number 777777");
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }));
   QuitNormally(s);
   EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), expected);

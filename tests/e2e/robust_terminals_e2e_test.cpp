@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/colours.h"
+#include "harness/xov_launcher.h"
 #include "robust_support/fixtures.h"
-#include "robust_support/xov_session.h"
 
 namespace xov::e2e::robust {
 namespace {
@@ -117,7 +117,7 @@ TEST_P(Terminals, KeysAndColours) {
   EXPECT_EQ(StatusPos(s), "41/41");
   EXPECT_EQ(s.Bells(), 0) << "every key was understood";
   QuitNormally(s);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing was picked";
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer) << "nothing was picked";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,7 +11,7 @@
 #include "console/colours.h"
 #include "console/cp437.h"
 #include "harness/pty_session.h"
-#include "program_support/program_fixture.h"
+#include "harness/xov_launcher.h"
 #include "support/help_text.h"
 
 namespace xov::e2e {
@@ -214,7 +214,7 @@ TEST_P(HelpKeys, OpenThenAnyKeyCloses) {
   EXPECT_EQ(Rows(s, 1, 25), under);
   EXPECT_FALSE(s.WaitExit(100).has_value()) << "the closing key quit the program";
   EXPECT_EQ(s.Bells(), 0);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), "Unspecified FTP server:\r\n");
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 
   s.Send(kEsc);
   EXPECT_EQ(s.WaitExit(), 0);
