@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,11 +52,11 @@ TEST(StartAndEnd, EscEndsWithABlankScreenAndRestoresTheTerminal) {
 
 // A large index, written once for the tests that need loading to take a
 // while.
-class LargeIndex : public testing::Test {
+class LargeIndex : public WithSuiteDir<LargeIndex> {
  protected:
   static constexpr int kEntries = 2000000;
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
+    MakeSuiteDir();
     std::string text;
     text.reserve(kEntries * 30);
     char line[64];
@@ -67,11 +66,7 @@ class LargeIndex : public testing::Test {
     }
     WriteWhole(dir_->File("big.txt"), text);
   }
-  static void TearDownTestSuite() { dir_.reset(); }
   static std::string Path() { return dir_->File("big.txt"); }
-
- private:
-  static inline std::unique_ptr<TempDir> dir_;
 };
 
 // The start-up screen, caught by stopping the program as soon as it shows:

@@ -308,21 +308,13 @@ TEST_F(Faults, ClosedTerminalEndsTheRunAtOnceWithoutSpinning) {
 }
 
 // The program under an address-space limit its tree cannot fit in.
-class OutOfMemory : public testing::Test {
+class OutOfMemory : public WithSuiteDir<OutOfMemory> {
  protected:
   static void SetUpTestSuite() {
     if (SanitizerBuild()) return;
-    dir_ = new TempDir;
-    WriteFlatIndex(dir_->File("big.txt"), 1000000);
+    WriteFlatIndex(MakeSuiteDir().File("big.txt"), 1000000);
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static TempDir* dir_;
 };
-
-TempDir* OutOfMemory::dir_ = nullptr;
 
 TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
   if (SanitizerBuild())

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GarbageIndex,
                                          GarbageCase{31337, true}, GarbageCase{99, true}));
 
 // 2,000 levels, each listed in its parent's block: paths of about 20 KB.
-class DeepTree : public testing::Test {
+class DeepTree : public WithSuiteDir<DeepTree> {
  protected:
   static constexpr int kLevels = 2000;
 
@@ -188,7 +188,7 @@ class DeepTree : public testing::Test {
   }
 
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
+    MakeSuiteDir();
     std::string text = IndexDir(Level(1), "one down") + "\n";
     std::string path;
     for (int i = 1; i <= kLevels; ++i) {
@@ -201,15 +201,7 @@ class DeepTree : public testing::Test {
     }
     WriteWhole(dir_->File("deep.txt"), text);
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-
-  static TempDir* dir_;
 };
-
-TempDir* DeepTree::dir_ = nullptr;
 
 std::string Tail(const std::string& path) {
   return "..." + path.substr(path.size() - 35);
@@ -242,29 +234,18 @@ TEST_F(DeepTree, WalksDownShowsThePathsTailAndWritesTheWholePath) {
 
 // One directory of 1,000,000 files: every key that moves far still lands
 // where it should.
-class WideDirectory : public testing::Test {
+class WideDirectory : public WithSuiteDir<WideDirectory> {
  protected:
   static constexpr int kFiles = 1000000;
 
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    WriteFlatIndex(dir_->File("million.txt"), kFiles);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
+  static void SetUpTestSuite() { WriteFlatIndex(MakeSuiteDir().File("million.txt"), kFiles); }
 
   // The name on the bar's row.
   static std::string BarName(const PtySession& s) {
     int row = BarRow(s);
     return row == 0 ? std::string() : s.RowText(row).substr(0, 12);
   }
-
-  static TempDir* dir_;
 };
-
-TempDir* WideDirectory::dir_ = nullptr;
 
 TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   TempDir cwd;

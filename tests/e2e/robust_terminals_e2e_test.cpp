@@ -132,12 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         TermCase{"linux", 8, "\x1b[B", "\x1b[6~", "\x1b[4~", "\x1b[1~", "\x1b[[A", "\x7f"},
         // vt100 describes no paging keys; emulators set to it send VT220's.
         TermCase{"vt100", 0, "\x1bOB", "\x1b[6~", "\x1b[4~", "\x1b[1~", "\x1bOP", "\x08"}),
-    [](const auto& info) {
-      std::string name = info.param.term;
-      for (char& c : name)
-        if (c == '-') c = '_';
-      return name;
-    });
+    [](const auto& info) { return TermTestName(info.param.term); });
 
 struct SizeCase {
   int cols, rows;

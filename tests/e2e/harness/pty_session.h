@@ -126,6 +126,13 @@ class PtySession {
 // change places.
 int PcOfAnsi(int ansi);
 
+// A terminal type as part of a test's name, which takes no '-'.
+inline std::string TermTestName(std::string term) {
+  for (char& c : term)
+    if (c == '-') c = '_';
+  return term;
+}
+
 // The path of a program built next to the tests (the build directory).
 std::string BuiltProgram(const std::string& name);
 

@@ -27,6 +27,7 @@ using test_support::IndexDir;
 using test_support::IndexFile;
 using test_support::ReadWhole;
 using test_support::TempDir;
+using test_support::WithSuiteDir;
 using test_support::WriteWhole;
 
 // FILES.GET as a run without a server on its command line leaves it.
