@@ -301,8 +301,8 @@ TEST(Browse, TooSmallShowsTheNoticeAndEscQuits) {
     }
     ASSERT_TRUE(s.WaitForText(notice)) << s.ScreenText();
     s.WaitSettled();
-    EXPECT_EQ(s.RowText(1), notice + std::string(60 - notice.size(), ' '));
-    for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.RowText(row), std::string(60, ' ')) << row;
+    EXPECT_EQ(s.RowText(1), Row(notice, 60));
+    for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.RowText(row), Row("", 60)) << row;
     s.Send(kEsc);
     EXPECT_EQ(s.WaitExit(), 0);
     ExpectRestored(s);

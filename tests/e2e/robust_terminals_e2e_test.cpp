@@ -232,9 +232,9 @@ TEST(TerminalWithoutCursorAddressing, EndsAtOnceWithOneLine) {
     const std::string line =
         "Error: Xov needs a terminal that can move its cursor; TERM=" + std::string(term) +
         " cannot.";
-    EXPECT_EQ(s.RowText(1), line + std::string(80 - line.size(), ' '));
+    EXPECT_EQ(s.RowText(1), Row80(line));
     for (int row = 2; row <= s.Rows(); ++row)
-      EXPECT_EQ(s.RowText(row), std::string(80, ' ')) << "one line only, row " << row;
+      EXPECT_EQ(s.RowText(row), kBlankRow) << "one line only, row " << row;
     EXPECT_FALSE(ReadWhole(dir.File("FILES.GET"))) << "FILES.GET was touched";
     ExpectRestored(s);
   }

@@ -218,10 +218,10 @@ void QuitNormally(PtySession& s) {
   ExpectRestored(s);
 }
 
-std::string Row80(std::string text) {
+std::string Row(std::string text, size_t cols) {
   size_t cells = 0;
   for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
-  if (cells < 80) text.append(80 - cells, ' ');
+  if (cells < cols) text.append(cols - cells, ' ');
   return text;
 }
 

@@ -100,9 +100,12 @@ int BarRow(const PtySession& s);
 // Ends the browser with Esc and expects a normal end.
 void QuitNormally(PtySession& s);
 
-// A row of 80 cells from UTF-8 text: blanks to the end (one cell per
+// A row of `cols` cells from UTF-8 text: blanks to the end (one cell per
 // character).
-std::string Row80(std::string text);
+std::string Row(std::string text, size_t cols);
+inline std::string Row80(std::string text) {
+  return Row(std::move(text), 80);
+}
 // `number` right-aligned so that it ends in column `end_col`, after `text`.
 std::string AlignedAfter(std::string text, long long number, size_t end_col);
 std::string FileRow(const std::string& name, long long kilobytes, const std::string& desc);
