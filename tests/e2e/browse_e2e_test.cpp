@@ -181,9 +181,7 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
   ExpectRowLook(s, 2, Look::Bar);
   ExpectRowLook(s, 1, Look::Dir);
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
-  ExpectRestored(s);
+  QuitNormally(s);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), picks + fixpak + fixpak);
   EXPECT_EQ(s.Bells(), 0);
 }
@@ -246,8 +244,7 @@ TEST(Browse, EightyByTwentyFour) {
     ExpectForty(s, step.top, 23);
     ExpectRowLook(s, step.bar_row, Look::Bar);
   }
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 // The status line follows the last row; the bar's entry stays on screen.
@@ -276,8 +273,7 @@ TEST(Browse, ResizeWhileBrowsing) {
   ASSERT_TRUE(WaitForStatus(s, "18/40", "Root"));
   ExpectForty(s, 17, 23);
   ExpectRowLook(s, 1, Look::Bar);
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 // Below 80 x 24 only the notice shows and only Esc counts; Esc still quits.
@@ -303,9 +299,7 @@ TEST(Browse, TooSmallShowsTheNoticeAndEscQuits) {
     s.WaitSettled();
     EXPECT_EQ(s.RowText(1), Row(notice, 60));
     for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.RowText(row), Row("", 60)) << row;
-    s.Send(kEsc);
-    EXPECT_EQ(s.WaitExit(), 0);
-    ExpectRestored(s);
+    QuitNormally(s);
   }
 }
 
@@ -326,8 +320,7 @@ TEST(Browse, EmptySubdirectoryRingsOnce) {
   // Still browsing the root: a key moves the bar.
   s.Send(kDown);
   ASSERT_TRUE(WaitForStatus(s, "5/8", "Root"));
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 }
 

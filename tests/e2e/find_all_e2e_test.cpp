@@ -74,8 +74,7 @@ TEST(FindAll, PickAHitInADeepDirectoryAndSeeItMarkedThere) {
   ExpectColours(s, 2, 1, 80, FileCol, Back);
   EXPECT_EQ(s.RowText(1), FileRow("chkdsk32.zip", 25, "Check and repair FAT and HPFS volumes"));
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), want);
   EXPECT_EQ(s.Bells(), 0);
 }
@@ -94,8 +93,7 @@ TEST(FindAll, NoMatchRingsOnceAndLeavesTheScreen) {
   s.WaitSettled(200);
   EXPECT_EQ(s.Bells(), 1);
   EXPECT_EQ(Rows(s, 1, 25), before);
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 // Files FILES.GET already lists under this run's server carry the mark from
@@ -150,8 +148,7 @@ TEST(Marks, WhatFilesGetHeldAtStartIsMarked) {
     expect_mark(2, c.defrag_marked);
     expect_mark(1, c.chkdsk_marked);  // under the bar
     EXPECT_EQ(s.RowText(3), FileRow("diskcopy.zip", 18, "Copy floppies in one pass"));
-    s.Send(kEsc);
-    EXPECT_EQ(s.WaitExit(), 0);
+    QuitNormally(s);
   }
 }
 

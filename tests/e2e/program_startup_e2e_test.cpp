@@ -34,9 +34,7 @@ TEST(StartAndEnd, EscEndsWithABlankScreenAndRestoresTheTerminal) {
   EXPECT_FALSE(s.EchoOn());
   EXPECT_FALSE(s.CanonicalOn());
 
-  s.Send("\x1b");
-  EXPECT_EQ(s.WaitExit(), 0);
-  ExpectRestored(s);
+  QuitNormally(s);
   const std::string& out = s.Output();
   size_t leave = out.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);

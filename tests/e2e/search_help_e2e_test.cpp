@@ -124,8 +124,7 @@ TEST(Search, AltSTypeEnterThenAltARepeatsAndAltFLikewise) {
   EXPECT_EQ(s.RowText(24), kTailRow);
   ExpectColours(s, 24, 1, 80, FileHiCol, HiBack);
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
   EXPECT_EQ(s.Bells(), 0);
 }
 
@@ -176,8 +175,7 @@ TEST(Help, CellsAndColours) {
   s.WaitSettled(100);
   EXPECT_EQ(Rows(s, 1, 25), under);
   for (int row = 3; row <= 23; ++row) ExpectColours(s, row, 1, 80, FileCol, Back);
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 struct HelpCase {
@@ -216,9 +214,7 @@ TEST_P(HelpKeys, OpenThenAnyKeyCloses) {
   EXPECT_EQ(s.Bells(), 0);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_FALSE(s.AltScreen());
+  QuitNormally(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
