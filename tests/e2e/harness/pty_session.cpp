@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 // The bound on reading what is left once the program has ended.
 constexpr int kDrainMs = 3000;
 constexpr size_t kDrainBytes = 16 << 20;
+// The most one read of what is there takes.
+constexpr size_t kPumpBytes = 1 << 20;
 
 int MsSince(Clock::time_point t) {
   return static_cast<int>(
@@ -151,10 +153,13 @@ bool PtySession::Pump(int timeout_ms) {
   }
   bool got = false;
   char buf[65536];
-  for (;;) {
+  // A program that writes without pause still hands control back to the
+  // caller's clock now and then.
+  for (size_t taken = 0; taken < kPumpBytes;) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) break;
     Feed(buf, static_cast<size_t>(n));
+    taken += static_cast<size_t>(n);
     got = true;
   }
   if (got) {
