@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "harness/expect_restored.h"
 #include "harness/pty_session.h"
-#include "program_support/program_fixture.h"
+#include "harness/xov_launcher.h"
 #include "support/selection_lines.h"
 
 namespace xov::e2e {
@@ -56,8 +57,6 @@ void ExpectRows(const PtySession& s, int first, const std::vector<std::string>& 
   for (size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(s.RowText(first + static_cast<int>(i)), rows[i]) << "row " << first + i;
 }
-
-using test_support::EntryLine;
 
 // A row of plain characters with the pick mark in column `col`.
 std::string WithMark(const std::string& row, int col) {
@@ -182,23 +181,18 @@ TEST_P(SampleSession, WalkPickReturnQuit) {
   ExpectRowLook(s, 2, Look::Bar);
   ExpectRowLook(s, 1, Look::Dir);
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_FALSE(s.AltScreen());
-  EXPECT_TRUE(s.EchoOn());
-  EXPECT_TRUE(s.CanonicalOn());
+  QuitNormally(s);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), picks + fixpak + fixpak);
   EXPECT_EQ(s.Bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostOrNot, SampleSession,
-    testing::Values(SessionCase{"NoHost", {}, "Unspecified FTP server:\r\n", ""},
-                    SessionCase{"HostAndDir",
-                                {"-ftp.example.org:/pub/mirror"},
-                                "ftp.example.org:\r\n",
-                                "/pub/mirror"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostOrNot, SampleSession,
+                         testing::Values(SessionCase{"NoHost", {}, kNoServer, ""},
+                                         SessionCase{"HostAndDir",
+                                                     {"-ftp.example.org:/pub/mirror"},
+                                                     "ftp.example.org:\r\n",
+                                                     "/pub/mirror"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Forty files, file00.zip of 0 KB to file39.zip of 39 KB.
 std::string FortyFiles() {
@@ -250,8 +244,7 @@ TEST(Browse, EightyByTwentyFour) {
     ExpectForty(s, step.top, 23);
     ExpectRowLook(s, step.bar_row, Look::Bar);
   }
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 // The status line follows the last row; the bar's entry stays on screen.
@@ -280,8 +273,7 @@ TEST(Browse, ResizeWhileBrowsing) {
   ASSERT_TRUE(WaitForStatus(s, "18/40", "Root"));
   ExpectForty(s, 17, 23);
   ExpectRowLook(s, 1, Look::Bar);
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 // Below 80 x 24 only the notice shows and only Esc counts; Esc still quits.
@@ -305,12 +297,9 @@ TEST(Browse, TooSmallShowsTheNoticeAndEscQuits) {
     }
     ASSERT_TRUE(s.WaitForText(notice)) << s.ScreenText();
     s.WaitSettled();
-    EXPECT_EQ(s.RowText(1), notice + std::string(60 - notice.size(), ' '));
-    for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.RowText(row), std::string(60, ' ')) << row;
-    s.Send(kEsc);
-    EXPECT_EQ(s.WaitExit(), 0);
-    EXPECT_FALSE(s.AltScreen());
-    EXPECT_TRUE(s.EchoOn());
+    EXPECT_EQ(s.RowText(1), Row(notice, 60));
+    for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.RowText(row), Row("", 60)) << row;
+    QuitNormally(s);
   }
 }
 
@@ -331,9 +320,8 @@ TEST(Browse, EmptySubdirectoryRingsOnce) {
   // Still browsing the root: a key moves the bar.
   s.Send(kDown);
   ASSERT_TRUE(WaitForStatus(s, "5/8", "Root"));
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), "Unspecified FTP server:\r\n");
+  QuitNormally(s);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 }
 
 }  // namespace

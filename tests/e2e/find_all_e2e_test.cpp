@@ -9,7 +9,7 @@
 
 #include "console/colours.h"
 #include "harness/pty_session.h"
-#include "program_support/program_fixture.h"
+#include "harness/xov_launcher.h"
 #include "support/selection_lines.h"
 
 namespace xov::e2e {
@@ -17,10 +17,8 @@ namespace {
 
 using namespace xov::console;
 using namespace xov::e2e::keys;
-using test_support::EntryLine;
 
 constexpr const char* kAltG = "\x1bg";
-const std::string kHeader = "Unspecified FTP server:\r\n";
 const std::string kDefragDesc = "Defragmenter for HPFS, read the docs first";
 
 // Opens /os2/utils/disk of the sample index from the root: each step's key
@@ -58,7 +56,7 @@ TEST(FindAll, PickAHitInADeepDirectoryAndSeeItMarkedThere) {
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(s.RowText(row), kBlankRow) << row;
 
   s.Send(kEnter);
-  const std::string want = kHeader + EntryLine("/os2/utils/disk/defrag.zip", kDefragDesc);
+  const std::string want = kNoServer + EntryLine("/os2/utils/disk/defrag.zip", kDefragDesc);
   ASSERT_TRUE(s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == want; }))
       << *ReadWhole(dir.File("FILES.GET"));
   const std::string marked = defrag_row.substr(0, 23) + "\u221A" + defrag_row.substr(24);
@@ -76,8 +74,7 @@ TEST(FindAll, PickAHitInADeepDirectoryAndSeeItMarkedThere) {
   ExpectColours(s, 2, 1, 80, FileCol, Back);
   EXPECT_EQ(s.RowText(1), FileRow("chkdsk32.zip", 25, "Check and repair FAT and HPFS volumes"));
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), want);
   EXPECT_EQ(s.Bells(), 0);
 }
@@ -96,8 +93,7 @@ TEST(FindAll, NoMatchRingsOnceAndLeavesTheScreen) {
   s.WaitSettled(200);
   EXPECT_EQ(s.Bells(), 1);
   EXPECT_EQ(Rows(s, 1, 25), before);
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 // Files FILES.GET already lists under this run's server carry the mark from
@@ -118,7 +114,7 @@ TEST(Marks, WhatFilesGetHeldAtStartIsMarked) {
        "ftp.example.org:\r\n" + defrag + ghost,
        true,
        false},
-      {"no host", {}, kHeader + chkdsk, false, true},
+      {"no host", {}, kNoServer + chkdsk, false, true},
       {"another server's header",
        {"-ftp.example.org:/pub"},
        "ftp.other.org:\r\n" + defrag + "ftp.example.org:\r\n" + ghost,
@@ -152,8 +148,7 @@ TEST(Marks, WhatFilesGetHeldAtStartIsMarked) {
     expect_mark(2, c.defrag_marked);
     expect_mark(1, c.chkdsk_marked);  // under the bar
     EXPECT_EQ(s.RowText(3), FileRow("diskcopy.zip", 18, "Copy floppies in one pass"));
-    s.Send(kEsc);
-    EXPECT_EQ(s.WaitExit(), 0);
+    QuitNormally(s);
   }
 }
 
@@ -170,7 +165,7 @@ TEST(Pick, ASignalDuringTheFlashKeepsThePick) {
   s.Kill(SIGTERM);
   s.WaitExit();
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")),
-            kHeader + EntryLine("/os2/utils/disk/defrag.zip", kDefragDesc));
+            kNoServer + EntryLine("/os2/utils/disk/defrag.zip", kDefragDesc));
 }
 
 }  // namespace

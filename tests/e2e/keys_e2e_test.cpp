@@ -121,10 +121,7 @@ TEST_P(TerminalKeyTable, EachKeyGivesItsCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeyTable, testing::ValuesIn(kTerminals),
                          [](const testing::TestParamInfo<TerminalKeys>& info) {
-                           std::string name = info.param.term;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
+                           return TermTestName(info.param.term);
                          });
 
 // Bytes that come apart in transit still make one key.

@@ -2,25 +2,19 @@
 // screen of a long load and SIGTERM in the middle of it, the terminal put
 // back after Esc, the refusal to run without a terminal, and the format error
 // message on the user's own screen.
-#include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/colours.h"
 #include "harness/expect_restored.h"
 #include "harness/pty_session.h"
-#include "program_support/program_fixture.h"
-#include "program_support/replay_screen.h"
+#include "harness/replay_screen.h"
+#include "harness/xov_launcher.h"
 
 namespace xov::e2e {
 namespace {
@@ -28,7 +22,6 @@ namespace {
 using namespace xov::console;
 
 const std::string kParsing = "Parsing index file...";
-const std::string kNoHost = "Unspecified FTP server:\r\n";
 
 // Esc: the last frame before the user's screen comes back is blank and
 // black with the cursor at column 1 of row 25 (curses clears that row in the
@@ -41,9 +34,7 @@ TEST(StartAndEnd, EscEndsWithABlankScreenAndRestoresTheTerminal) {
   EXPECT_FALSE(s.EchoOn());
   EXPECT_FALSE(s.CanonicalOn());
 
-  s.Send("\x1b");
-  EXPECT_EQ(s.WaitExit(), 0);
-  ExpectRestored(s);
+  QuitNormally(s);
   const std::string& out = s.Output();
   size_t leave = out.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
@@ -54,16 +45,16 @@ TEST(StartAndEnd, EscEndsWithABlankScreenAndRestoresTheTerminal) {
       EXPECT_EQ(last.Cell(col, row).bg, Black) << col << "," << row;
   }
   EXPECT_EQ(last.CursorPos(), std::make_pair(1, 25));
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoHost);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 }
 
 // A large index, written once for the tests that need loading to take a
 // while.
-class LargeIndex : public testing::Test {
+class LargeIndex : public WithSuiteDir<LargeIndex> {
  protected:
   static constexpr int kEntries = 2000000;
   static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
+    MakeSuiteDir();
     std::string text;
     text.reserve(kEntries * 30);
     char line[64];
@@ -73,11 +64,7 @@ class LargeIndex : public testing::Test {
     }
     WriteWhole(dir_->File("big.txt"), text);
   }
-  static void TearDownTestSuite() { dir_.reset(); }
   static std::string Path() { return dir_->File("big.txt"); }
-
- private:
-  static inline std::unique_ptr<TempDir> dir_;
 };
 
 // The start-up screen, caught by stopping the program as soon as it shows:
@@ -116,49 +103,7 @@ TEST_F(LargeIndex, StartUpScreenThenSigterm) {
   ExpectRestored(s);
   EXPECT_EQ(s.Output().find("Xov v0.9 by Drel"), std::string::npos)
       << "the load went on to the browser";
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoHost);
-}
-
-struct Piped {
-  std::string out;
-  int exit_code = -1;
-};
-
-// Runs the program with standard input and output each either a pipe (or
-// /dev/null) or a pseudo-terminal, and collects what it writes to standard
-// output.
-Piped RunWithout(bool stdin_tty, bool stdout_tty, const TempDir& cwd) {
-  int master = -1, slave = -1;
-  termios raw{};
-  cfmakeraw(&raw);
-  winsize size{25, 80, 0, 0};
-  if (openpty(&master, &slave, nullptr, &raw, &size) != 0) return {};
-  int out[2];
-  if (pipe(out) != 0) return {};
-  std::string program = BuiltProgram("xov");
-  std::string index = SampleIndex();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(stdin_tty ? slave : null, 0);
-    dup2(stdout_tty ? slave : out[1], 1);
-    dup2(null, 2);
-    setenv("TERM", "xterm-256color", 1);
-    if (chdir(cwd.Path().c_str()) == 0)
-      execl(program.c_str(), program.c_str(), index.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(slave);
-  close(out[1]);
-  Piped p;
-  int from = stdout_tty ? master : out[0];
-  char buf[4096];
-  for (ssize_t n; (n = read(from, buf, sizeof buf)) > 0;) p.out.append(buf, n);
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) p.exit_code = WEXITSTATUS(status);
-  close(out[0]);
-  close(master);
-  return p;
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 }
 
 TEST(StartAndEnd, WithoutATerminalOneLineExitOneAndNoSelectionFile) {
@@ -172,7 +117,12 @@ TEST(StartAndEnd, WithoutATerminalOneLineExitOneAndNoSelectionFile) {
                    (c.stdout_tty ? "tty" : "a pipe") + (existing ? ", FILES.GET there" : ""));
       TempDir cwd;
       if (existing) WriteWhole(cwd.File("FILES.GET"), kept);
-      Piped p = RunWithout(c.stdin_tty, c.stdout_tty, cwd);
+      StdioRun run;
+      run.cwd = cwd.Path();
+      run.args = {SampleIndex()};
+      run.stdin_tty = c.stdin_tty;
+      run.stdout_tty = c.stdout_tty;
+      StdioOutcome p = RunStdio(run);
       EXPECT_EQ(p.exit_code, 1);
       ASSERT_GE(p.out.size(), 2u);
       EXPECT_EQ(p.out.find("\r\n"), p.out.size() - 2) << "one line: " << p.out;
@@ -202,7 +152,7 @@ TEST(StartAndEnd, FormatErrorOnTheUsersScreen) {
   for (int col = 1; col <= 40; ++col) EXPECT_EQ(s.Cell(col, 2).fg, -1) << col;
   EXPECT_EQ(s.Bells(), 0);
   EXPECT_EQ(s.TitleChanges(), 0);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoHost);
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "console/colours.h"
+#include "harness/xov_launcher.h"
 #include "robust_support/fixtures.h"
-#include "robust_support/xov_session.h"
 
 namespace xov::e2e::robust {
 namespace {
@@ -308,21 +308,13 @@ TEST_F(Faults, ClosedTerminalEndsTheRunAtOnceWithoutSpinning) {
 }
 
 // The program under an address-space limit its tree cannot fit in.
-class OutOfMemory : public testing::Test {
+class OutOfMemory : public WithSuiteDir<OutOfMemory> {
  protected:
   static void SetUpTestSuite() {
     if (SanitizerBuild()) return;
-    dir_ = new TempDir;
-    WriteFlatIndex(dir_->File("big.txt"), 1000000);
+    WriteFlatIndex(MakeSuiteDir().File("big.txt"), 1000000);
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static TempDir* dir_;
 };
-
-TempDir* OutOfMemory::dir_ = nullptr;
 
 TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
   if (SanitizerBuild())
@@ -336,7 +328,7 @@ TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
   ExpectRestored(s);
   EXPECT_NE(s.ScreenText().find("203"), std::string::npos) << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("Xov v0.9"), std::string::npos) << "the browser never started";
-  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), std::string("Unspecified FTP server:\r\n"));
+  EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), kNoServer);
 }
 
 }  // namespace

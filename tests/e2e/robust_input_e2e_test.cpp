@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/xov_launcher.h"
 #include "robust_support/fixtures.h"
-#include "robust_support/xov_session.h"
 
 namespace xov::e2e::robust {
 namespace {
@@ -95,7 +95,7 @@ TEST_P(HostileIndex, ShowsGlyphsKeepsTheTerminalAndWritesTruePaths) {
   EXPECT_EQ(s.TitleChanges(), 0);
   EXPECT_EQ(s.Bells(), 0);
 
-  const std::string expected = std::string(kNoServer) + c.picked;
+  const std::string expected = kNoServer + c.picked;
   s.Send(c.keys);
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(dir.File("FILES.GET")) == expected; }))
       << ReadWhole(dir.File("FILES.GET")).value_or("(none)").substr(0, 400);
@@ -160,7 +160,7 @@ TEST_P(GarbageIndex, BrowsesOrEndsWithTheFormatError) {
     EXPECT_FALSE(sized) << s.ScreenText();
     EXPECT_EQ(s.WaitExit(), 1);
     ExpectRestored(s);
-    EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing but the header";
+    EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer) << "nothing but the header";
   }
   EXPECT_EQ(s.TitleChanges(), 0);
 }
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GarbageIndex,
                                          GarbageCase{31337, true}, GarbageCase{99, true}));
 
 // 2,000 levels, each listed in its parent's block: paths of about 20 KB.
-class DeepTree : public testing::Test {
+class DeepTree : public WithSuiteDir<DeepTree> {
  protected:
   static constexpr int kLevels = 2000;
 
@@ -188,7 +188,7 @@ class DeepTree : public testing::Test {
   }
 
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
+    MakeSuiteDir();
     std::string text = IndexDir(Level(1), "one down") + "\n";
     std::string path;
     for (int i = 1; i <= kLevels; ++i) {
@@ -201,15 +201,7 @@ class DeepTree : public testing::Test {
     }
     WriteWhole(dir_->File("deep.txt"), text);
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-
-  static TempDir* dir_;
 };
-
-TempDir* DeepTree::dir_ = nullptr;
 
 std::string Tail(const std::string& path) {
   return "..." + path.substr(path.size() - 35);
@@ -230,7 +222,7 @@ TEST_F(DeepTree, WalksDownShowsThePathsTailAndWritesTheWholePath) {
   EXPECT_EQ(StatusPos(s), "1/2");
   s.Send(kDown + "\r"s);  // bottom.txt
   const std::string expected =
-      std::string(kNoServer) + EntryLine("/" + PathTo(kLevels) + "/bottom.txt", "the bottom");
+      kNoServer + EntryLine("/" + PathTo(kLevels) + "/bottom.txt", "the bottom");
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }))
       << ReadWhole(cwd.File("FILES.GET")).value_or("(none)").size();
 
@@ -242,29 +234,18 @@ TEST_F(DeepTree, WalksDownShowsThePathsTailAndWritesTheWholePath) {
 
 // One directory of 1,000,000 files: every key that moves far still lands
 // where it should.
-class WideDirectory : public testing::Test {
+class WideDirectory : public WithSuiteDir<WideDirectory> {
  protected:
   static constexpr int kFiles = 1000000;
 
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    WriteFlatIndex(dir_->File("million.txt"), kFiles);
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
+  static void SetUpTestSuite() { WriteFlatIndex(MakeSuiteDir().File("million.txt"), kFiles); }
 
   // The name on the bar's row.
   static std::string BarName(const PtySession& s) {
     int row = BarRow(s);
     return row == 0 ? std::string() : s.RowText(row).substr(0, 12);
   }
-
-  static TempDir* dir_;
 };
-
-TempDir* WideDirectory::dir_ = nullptr;
 
 TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   TempDir cwd;
@@ -304,7 +285,7 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
 
   s.Send("\r");
   const std::string expected =
-      std::string(kNoServer) + EntryLine("/" + FlatName(777777, kFiles), "File number 777777");
+      kNoServer + EntryLine("/" + FlatName(777777, kFiles), "File number 777777");
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }));
   QuitNormally(s);
   EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), expected);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/colours.h"
+#include "harness/xov_launcher.h"
 #include "robust_support/fixtures.h"
-#include "robust_support/xov_session.h"
 
 namespace xov::e2e::robust {
 namespace {
@@ -117,7 +117,7 @@ TEST_P(Terminals, KeysAndColours) {
   EXPECT_EQ(StatusPos(s), "41/41");
   EXPECT_EQ(s.Bells(), 0) << "every key was understood";
   QuitNormally(s);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), std::string(kNoServer)) << "nothing was picked";
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer) << "nothing was picked";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,12 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         TermCase{"linux", 8, "\x1b[B", "\x1b[6~", "\x1b[4~", "\x1b[1~", "\x1b[[A", "\x7f"},
         // vt100 describes no paging keys; emulators set to it send VT220's.
         TermCase{"vt100", 0, "\x1bOB", "\x1b[6~", "\x1b[4~", "\x1b[1~", "\x1bOP", "\x08"}),
-    [](const auto& info) {
-      std::string name = info.param.term;
-      for (char& c : name)
-        if (c == '-') c = '_';
-      return name;
-    });
+    [](const auto& info) { return TermTestName(info.param.term); });
 
 struct SizeCase {
   int cols, rows;
@@ -237,9 +232,9 @@ TEST(TerminalWithoutCursorAddressing, EndsAtOnceWithOneLine) {
     const std::string line =
         "Error: Xov needs a terminal that can move its cursor; TERM=" + std::string(term) +
         " cannot.";
-    EXPECT_EQ(s.RowText(1), line + std::string(80 - line.size(), ' '));
+    EXPECT_EQ(s.RowText(1), Row80(line));
     for (int row = 2; row <= s.Rows(); ++row)
-      EXPECT_EQ(s.RowText(row), std::string(80, ' ')) << "one line only, row " << row;
+      EXPECT_EQ(s.RowText(row), kBlankRow) << "one line only, row " << row;
     EXPECT_FALSE(ReadWhole(dir.File("FILES.GET"))) << "FILES.GET was touched";
     ExpectRestored(s);
   }

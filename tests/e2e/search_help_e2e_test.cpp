@@ -11,7 +11,7 @@
 #include "console/colours.h"
 #include "console/cp437.h"
 #include "harness/pty_session.h"
-#include "program_support/program_fixture.h"
+#include "harness/xov_launcher.h"
 #include "support/help_text.h"
 
 namespace xov::e2e {
@@ -124,8 +124,7 @@ TEST(Search, AltSTypeEnterThenAltARepeatsAndAltFLikewise) {
   EXPECT_EQ(s.RowText(24), kTailRow);
   ExpectColours(s, 24, 1, 80, FileHiCol, HiBack);
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
   EXPECT_EQ(s.Bells(), 0);
 }
 
@@ -176,8 +175,7 @@ TEST(Help, CellsAndColours) {
   s.WaitSettled(100);
   EXPECT_EQ(Rows(s, 1, 25), under);
   for (int row = 3; row <= 23; ++row) ExpectColours(s, row, 1, 80, FileCol, Back);
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
+  QuitNormally(s);
 }
 
 struct HelpCase {
@@ -214,11 +212,9 @@ TEST_P(HelpKeys, OpenThenAnyKeyCloses) {
   EXPECT_EQ(Rows(s, 1, 25), under);
   EXPECT_FALSE(s.WaitExit(100).has_value()) << "the closing key quit the program";
   EXPECT_EQ(s.Bells(), 0);
-  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), "Unspecified FTP server:\r\n");
+  EXPECT_EQ(ReadWhole(dir.File("FILES.GET")), kNoServer);
 
-  s.Send(kEsc);
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_FALSE(s.AltScreen());
+  QuitNormally(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
-// A fresh directory per test, removed with everything in it afterwards, and
-// whole-file helpers for fixtures.
+// A fresh directory per test (or one per suite), removed with everything in
+// it afterwards, and whole-file helpers for fixtures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,20 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// A suite whose tests share one directory, for files too costly to write
+// for each test: the suite's SetUpTestSuite makes it with MakeSuiteDir and
+// writes them there; it goes after the suite's last test.
+template <class Suite>
+class WithSuiteDir : public testing::Test {
+ protected:
+  static TempDir& MakeSuiteDir() {
+    dir_ = std::make_unique<TempDir>();
+    return *dir_;
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+  static inline std::unique_ptr<TempDir> dir_;
 };
 
 // The file's bytes, or nothing when it does not exist or is no regular file.

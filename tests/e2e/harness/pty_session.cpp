@@ -23,18 +23,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The bound on reading what is left once the program has ended.
+constexpr int kDrainMs = 3000;
+constexpr size_t kDrainBytes = 16 << 20;
+// The most one read of what is there takes.
+constexpr size_t kPumpBytes = 1 << 20;
+
 int MsSince(Clock::time_point t) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-// ANSI colour numbers 0-15 in PC order: red and blue change places.
+}  // namespace
+
 int PcOfAnsi(int ansi) {
   static constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kSwap[ansi & 7] + (ansi & 8);
 }
-
-}  // namespace
 
 struct PtySession::Emulator {
   VTerm* vt = nullptr;
@@ -85,7 +90,9 @@ PtySession::PtySession(const PtyOptions& options)
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(cols_);
   ws.ws_row = static_cast<unsigned short>(rows_);
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  termios raw{};
+  cfmakeraw(&raw);
+  pid_ = forkpty(&master_, nullptr, options.raw ? &raw : nullptr, &ws);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
@@ -146,10 +153,13 @@ bool PtySession::Pump(int timeout_ms) {
   }
   bool got = false;
   char buf[65536];
-  for (;;) {
+  // A program that writes without pause still hands control back to the
+  // caller's clock now and then.
+  for (size_t taken = 0; taken < kPumpBytes;) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) break;
     Feed(buf, static_cast<size_t>(n));
+    taken += static_cast<size_t>(n);
     got = true;
   }
   if (got) {
@@ -289,14 +299,21 @@ std::optional<int> PtySession::WaitExit(int timeout_ms) {
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       if (WIFEXITED(status)) exit_code_ = WEXITSTATUS(status);
-      if (WIFSIGNALED(status)) exit_code_ = 128 + WTERMSIG(status);
+      if (WIFSIGNALED(status)) {
+        end_signal_ = WTERMSIG(status);
+        exit_code_ = 128 + end_signal_;
+      }
       break;
     }
     if (r < 0) break;
     if (MsSince(start) >= timeout_ms) return std::nullopt;
     if (!Pump(10) && master_ < 0) poll(nullptr, 0, 10);
   }
-  while (Pump(20)) {
+  // What it wrote before its end, within a bound: a process it left behind
+  // could hold the terminal open and keep writing.
+  const auto drain_start = Clock::now();
+  const size_t before = output_.size();
+  while (MsSince(drain_start) < kDrainMs && output_.size() - before < kDrainBytes && Pump(20)) {
   }
   return exit_code_;
 }

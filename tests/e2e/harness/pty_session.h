@@ -26,6 +26,9 @@ struct PtyOptions {
   // Extra environment, set after TERM and LC_ALL=C.UTF-8 (so they can be
   // overridden); an empty value removes the variable.
   std::vector<std::pair<std::string, std::string>> env;
+  // The terminal starts raw (no line editing, no CR added before LF), so
+  // that Output() holds exactly the bytes the program wrote.
+  bool raw = false;
 };
 
 // One cell as the emulator holds it. Colours are PC colour numbers (0-15,
@@ -97,6 +100,8 @@ class PtySession {
   // The exit code, or 128 + signal when a signal ended it; nullopt when it
   // still ran after timeout_ms.
   std::optional<int> WaitExit(int timeout_ms = 5000);
+  // The signal that ended the program, 0 when it exited (after WaitExit).
+  int EndSignal() const { return end_signal_; }
 
  private:
   struct Emulator;
@@ -107,6 +112,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
+  int end_signal_ = 0;
   int cols_, rows_;
   std::unique_ptr<Emulator> emu_;
   std::string output_;
@@ -115,6 +121,17 @@ class PtySession {
   int bells_ = 0;
   termios last_modes_{};
 };
+
+// A terminal's colour number 0-15 (ANSI order) as a PC colour: red and blue
+// change places.
+int PcOfAnsi(int ansi);
+
+// A terminal type as part of a test's name, which takes no '-'.
+inline std::string TermTestName(std::string term) {
+  for (char& c : term)
+    if (c == '-') c = '_';
+  return term;
+}
 
 // The path of a program built next to the tests (the build directory).
 std::string BuiltProgram(const std::string& name);

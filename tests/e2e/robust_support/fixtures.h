@@ -1,25 +1,13 @@
-// Fixtures for the robustness tests: the flat million-file index and the
-// shared fixture helpers under the names these tests use.
+// Fixtures for the robustness tests: the flat million-file index, and
+// whether the build runs under AddressSanitizer.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "support/index_lines.h"
-#include "support/selection_lines.h"
-#include "support/temp_dir.h"
+#include "harness/xov_launcher.h"
 
 namespace xov::e2e::robust {
-
-using test_support::EntryLine;
-using test_support::IndexDir;
-using test_support::IndexFile;
-using test_support::ReadWhole;
-using test_support::TempDir;
-using test_support::WriteWhole;
-
-constexpr std::string_view kNoServer = "Unspecified FTP server:\r\n";
 
 // One root directory holding `files` files named <letter><7 digits>.zip,
 // the letters a to z in order, each with the description "File number N".

@@ -59,9 +59,7 @@ class ReplayScreen {
   static int Pc(const VTermColor& c, bool is_default) {
     if (is_default) return -1;
     if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx >= 16) return -2;
-    // ANSI order to PC order: red and blue change places.
-    static constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kSwap[c.indexed.idx & 7] + (c.indexed.idx & 8);
+    return PcOfAnsi(c.indexed.idx);
   }
 
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
