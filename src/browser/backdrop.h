@@ -9,7 +9,8 @@ class Backdrop {
   // window covered, then the bar.
   virtual void Restore(int first, int last) = 0;
   // Redraws the status line, every list row and the bar after the screen's
-  // height changed, keeping the bar's entry on screen.
+  // height changed, keeping the bar's entry on screen, and parks the
+  // hardware cursor on the new bottom row.
   virtual void Refit() = 0;
 
  protected:

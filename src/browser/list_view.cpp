@@ -147,6 +147,9 @@ void ListViewO::Restore(int first, int last) {
 }
 
 void ListViewO::Refit() {
+  // The parked cursor goes to the new bottom row, off the list; a window
+  // that shows the cursor places it again when it redraws itself.
+  HideCursor();
   FitTop();
   Status.Redraw();
   DrawRows(0, ListRows() - 1);

@@ -12,6 +12,9 @@ const tree::FileO* FileAt(const tree::DirO& root, std::string_view path,
                           std::string_view base_dir) {
   if (!path.starts_with(base_dir)) return nullptr;
   path.remove_prefix(base_dir.size());
+  // An entry line puts a slash after the base directory, so "/pubx/..."
+  // is no path under "/pub".
+  if (!path.starts_with('/')) return nullptr;
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return nullptr;
   const tree::DirO* dir = tree::LookupDir(root, path.substr(0, slash));

@@ -374,6 +374,31 @@ TEST_F(ListViewTest, ResizeRedrawsAtOnceKeepingTheBarOnScreen) {
   EXPECT_EQ(Seen(fr[5]).bar_name, "f046");
 }
 
+TEST_F(ListViewTest, AResizeParksTheCursorOnTheNewBottomRow) {
+  struct Case {
+    const char* what;
+    std::vector<KeyStroke> before;  // keys before the resize
+    int rows;
+  } cases[] = {
+      {"taller, in the list", {}, 43},
+      {"taller, in the help window", {KeyStroke::Chr('?')}, 43},
+      {"shorter, in the list", {}, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    AddNumberedFiles(root, 60);
+    console::HideCursor();  // as the program starts
+    for (KeyStroke k : c.before) screen.Push(k);
+    screen.Resize(c.rows);
+    Browse();
+    const Frame& f = Last();
+    ASSERT_EQ(f.rows, c.rows);
+    EXPECT_EQ(f.cursor_col, 80);
+    EXPECT_EQ(f.cursor_row, c.rows) << "not over a list row";
+  }
+}
+
 class ListView24Test : public ListViewTest {
  protected:
   ListView24Test() : ListViewTest(24) {}
