@@ -18,9 +18,6 @@ constexpr int kLastCombination = 63;
 int AnsiOfPc(int pc) {
   return kAnsiOfPc[pc & 7] + (pc & 8);
 }
-int PcOfAnsi(int ansi) {
-  return AnsiOfPc(ansi);  // the swap of red and blue is its own inverse
-}
 
 ColourDepth DepthFor(int colours, int pairs) {
   if (colours >= 16 && pairs >= 129) return ColourDepth::Sixteen;

@@ -30,8 +30,7 @@ struct PairColours {
 };
 PairColours ColoursOfPair(int pair, ColourDepth depth);
 
-// The ANSI colour number (curses order) of a PC colour 0-15, and back.
+// The ANSI colour number (curses order) of a PC colour 0-15.
 int AnsiOfPc(int pc);
-int PcOfAnsi(int ansi);
 
 }  // namespace xov::platform

@@ -26,7 +26,8 @@ TEST(CellStyle, PcAndAnsiNumbering) {
   EXPECT_EQ(AnsiOfPc(4), 1);    // red
   EXPECT_EQ(AnsiOfPc(3), 6);    // cyan
   EXPECT_EQ(AnsiOfPc(14), 11);  // yellow
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(PcOfAnsi(AnsiOfPc(c)), c);
+  // Only red and blue trade places, so the mapping is its own inverse.
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(AnsiOfPc(AnsiOfPc(c)), c);
 }
 
 // Every combination gets a pair of its own, and the pair holds its colours.
