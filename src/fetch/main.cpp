@@ -19,6 +19,7 @@
 #include "fetch/selection_reader.h"
 #include "fetch/summary.h"
 #include "fetch/transfer_engine.h"
+#include "fetch/url_text.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
   }
   Plan plan = MakePlan(ReadSelection(bytes), o.mirrors);
   if (o.dry_run) {
-    for (const Job& j : plan.jobs) std::cout << j.url << " -> " << Shown(o, j.local) << "\n";
+    for (const Job& j : plan.jobs)
+      std::cout << WithoutPassword(j.url) << " -> " << Shown(o, j.local) << "\n";
     for (const Problem& p : plan.problems) std::cout << p.text << "\n";
     for (const std::string& n : plan.notes) std::cout << n << "\n";
     return ExitCode(Count(plan, {}), 0);

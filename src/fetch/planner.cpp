@@ -2,21 +2,15 @@
 #include "fetch/planner.h"
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 #include <variant>
 
 #include "fetch/safe_path.h"
+#include "fetch/url_text.h"
 
 namespace xov::fetch {
 
 namespace {
-
-bool KeptRaw(unsigned char c) {
-  // ";" stays encoded: curl reads ";type=" in an FTP URL.
-  return std::isalnum(c) ||
-         std::string_view("/-._~!$&'()*+,=:@").find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 // A header that can stand for ftp://HEADER.
 bool PlainHost(const std::string& server) {
@@ -32,22 +26,6 @@ std::string Quoted(const std::string& s) {
 }
 
 }  // namespace
-
-std::string JoinUrl(const std::string& base, const std::string& local) {
-  std::string url = base;
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  url += '/';
-  for (unsigned char c : local) {
-    if (KeptRaw(c)) {
-      url += static_cast<char>(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      url += hex;
-    }
-  }
-  return url;
-}
 
 Plan MakePlan(const Selection& selection, const std::map<std::string, std::string>& mirrors) {
   Plan plan;

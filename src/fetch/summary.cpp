@@ -2,6 +2,7 @@
 #include "fetch/summary.h"
 
 #include "fetch/progress_text.h"
+#include "fetch/url_text.h"
 
 namespace xov::fetch {
 
@@ -42,7 +43,8 @@ std::string SummaryText(const Plan& plan, const std::vector<JobResult>& results)
   for (size_t i = 0; i < results.size() && i < plan.jobs.size(); ++i) {
     const JobResult& r = results[i];
     if (r.outcome == Outcome::Failed)
-      out += "failed: " + Printable(plan.jobs[i].url) + ": " + Printable(r.reason) + "\n";
+      out += "failed: " + Printable(WithoutPassword(plan.jobs[i].url)) + ": " +
+             Printable(r.reason) + "\n";
     else if (r.outcome == Outcome::Refused)
       out += "refused: " + Printable(plan.jobs[i].local) + ": " + Printable(r.reason) + "\n";
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fetch/url_text.h"
 #include "support/selection_lines.h"
 
 namespace xov::fetch {
