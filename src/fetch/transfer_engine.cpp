@@ -227,13 +227,12 @@ class Engine {
         Finish(p.job, {Outcome::Failed, job.local + " is there but is not a file", 0});
       return;
     }
-    t.part = Fd(::openat(t.place.dir.Get(), PartName(t.place.name).c_str(),
-                         O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!t.part.Valid()) {
-      Finish(p.job,
-             {Outcome::Failed, "cannot open " + job.local + ".part: " + std::strerror(errno), 0});
+    auto part = OpenPart(t.place);
+    if (auto* err = std::get_if<PlaceError>(&part)) {
+      Finish(p.job, {err->refused ? Outcome::Refused : Outcome::Failed, err->reason, 0});
       return;
     }
+    t.part = std::move(std::get<Fd>(part));
     t.offset = FileSize(t.part.Get());
     ::lseek(t.part.Get(), 0, SEEK_END);
     t.easy.reset(curl_easy_init());
