@@ -287,12 +287,14 @@ class Engine {
     long http = 0;
     curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &http);
     bool range_refused = code == CURLE_RANGE_ERROR || code == CURLE_BAD_DOWNLOAD_RESUME ||
+                         code == CURLE_FTP_COULDNT_USE_REST ||
                          (code == CURLE_HTTP_RETURNED_ERROR && http == 416);
     if (t.offset > 0 && range_refused && t.write_error.empty()) {
       // The server would not resume this .part (or it is longer than the
-      // file): fetch the whole file again, not counted as a failure.
-      if (::ftruncate(t.part.Get(), 0) == 0) {
-        t.part.Reset();
+      // file): fetch the whole file again, not counted as a failure. The
+      // .part goes at once, so a stop before the new start leaves none.
+      t.part.Reset();
+      if (::unlinkat(t.place.dir.Get(), PartName(t.place.name).c_str(), 0) == 0) {
         queue_.push_front({t.pending.job, t.pending.failures});
         return;
       }

@@ -81,18 +81,28 @@ TEST_F(FetchTest, FtpResumesAPartFromItsSize) {
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
 }
 
-TEST_F(FetchTest, HttpServerIgnoringTheRangeIsFetchedFromTheStart) {
+// A server that cannot resume (HTTP 200 for a range, FTP REST refused).
+class NoResumeTest : public FetchTest, public ::testing::WithParamInterface<Server::Kind> {};
+
+TEST_P(NoResumeTest, PartIsFetchedAgainFromTheStart) {
   std::string file = RandomBytes(200000, 6);
   Serve("/pub/big.zip", file);
   fs::create_directories(Out() + "/pub");
   WriteWhole(Out() + "/pub/big.zip.part", std::string(5000, '\0'));
   WriteSelection(kHeader + EntryLine("/pub/big.zip", ""));
-  Server server(Server::Http, Srv(), Scratch());
+  Server server(GetParam(), Srv(), Scratch());
   RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(ReadWhole(Out() + "/pub/big.zip"), file);
+  EXPECT_TRUE(ReadWhole(Out() + "/pub/big.zip") == file);  // too big to print
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, NoResumeTest,
+                         ::testing::Values(Server::Http, Server::FtpWithoutRest),
+                         [](const auto& info) {
+                           return info.param == Server::Http ? "HttpIgnoringTheRange"
+                                                             : "FtpRefusingRest";
+                         });
 
 TEST_F(FetchTest, FileAlreadyHereIsNotFetchedNorIsTheServerContacted) {
   fs::create_directories(Out() + "/pub");
