@@ -68,6 +68,21 @@ TEST(Planner, DuplicatesAreFetchedOnce) {
   EXPECT_NE(p.notes[0].find("listed under h and g"), std::string::npos) << p.notes[0];
 }
 
+TEST(Planner, PickNamedLikeAnotherPicksPartIsRefused) {
+  // pub/a downloads to pub/a.part: a pick of that name would be taken for
+  // its unfinished bytes (already here) or mixed into them.
+  Selection s = ReadSelection("h:\r\n" + EntryLine("/pub/a.part", "") + EntryLine("/pub/a", "") +
+                              EntryLine("/pub/b.part", ""));
+  Plan p = MakePlan(s, {});
+  ASSERT_EQ(p.jobs.size(), 2u);
+  EXPECT_EQ(p.jobs[0].local, "pub/a");
+  EXPECT_EQ(p.jobs[1].local, "pub/b.part");
+  ASSERT_EQ(p.problems.size(), 1u);
+  EXPECT_EQ(p.problems[0].kind, ProblemKind::Refused);
+  EXPECT_EQ(p.problems[0].text,
+            "refused: /pub/a.part (line 2): the name under which pub/a downloads");
+}
+
 TEST(Planner, RefusedBeforeHeaderAndUnreadLinesAreProblems) {
   Selection s = ReadSelection(EntryLine("/early.zip", "") + "h:\r\n" + EntryLine("/../up", "") +
                               EntryLine("/ok", "") + "garbage\r\n");
