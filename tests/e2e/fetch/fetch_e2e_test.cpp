@@ -17,6 +17,9 @@ TEST_P(FetchTreeTest, TreeArrivesByteForByteAndNoPartIsLeft) {
       {"/pub/os2/one.txt", "1"},
       {"/pub/docs/rfc/rfc959.txt", RandomBytes(70001, 2)},
       {"/pub/docs/na me;1.txt", RandomBytes(300, 3)},
+      // Each would change the URL's meaning unencoded: a query, a
+      // fragment, an escape; and bytes beyond ASCII.
+      {"/pub/docs/q?a=1#b%41+c \xc3\xbc.txt", RandomBytes(301, 13)},
       {"/top.bin", RandomBytes(4096, 4)},
   };
   std::string sel = kHeader;
@@ -38,7 +41,7 @@ TEST_P(FetchTreeTest, TreeArrivesByteForByteAndNoPartIsLeft) {
   // Not a terminal: one line per file, then the summary.
   EXPECT_EQ(CountOf(r.err, "fetched "), files.size()) << r.err;
   EXPECT_NE(r.err.find("fetched pub/os2/utils/zip.zip (1.0 MB)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Fetched 6, already here 0, failed 0, refused 0."), std::string::npos)
+  EXPECT_NE(r.err.find("Fetched 7, already here 0, failed 0, refused 0."), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
