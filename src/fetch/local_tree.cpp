@@ -98,31 +98,4 @@ std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) con
   return FilePlace{std::move(dir), name, Joined(walked, name)};
 }
 
-std::variant<Fd, PlaceError> OpenPart(const FilePlace& place) {
-  std::string part = place.name + ".part";
-  std::string shown = place.shown + ".part";
-  // Non-blocking: a FIFO put there must fail the open, not hang it.
-  Fd fd(::openat(place.dir.Get(), part.c_str(),
-                 O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd.Valid()) {
-    int err = errno;
-    struct stat st {};
-    if (::fstatat(place.dir.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISLNK(st.st_mode)) return PlaceError{shown + " is a symbolic link", true};
-      if (!S_ISREG(st.st_mode)) return PlaceError{shown + " is there but is not a file"};
-    }
-    return PlaceError{"cannot open " + shown + ": " + std::strerror(err)};
-  }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0)
-    return PlaceError{"cannot look at " + shown + ": " + std::strerror(errno)};
-  if (!S_ISREG(st.st_mode)) return PlaceError{shown + " is there but is not a file"};
-  // Another name for the same file may lie outside: writing would change it.
-  if (st.st_nlink > 1) return PlaceError{shown + " has other names (hard links)", true};
-  int flags = ::fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    return PlaceError{"cannot set up " + shown + ": " + std::strerror(errno)};
-  return fd;
-}
-
 }  // namespace xov::fetch

@@ -70,9 +70,4 @@ class LocalTree {
   struct stat root_stat_ {};
 };
 
-// The place's NAME.part, opened for appending (created when missing);
-// refused or failed when it is a link, a directory, a FIFO or any other
-// non-file, or a file with another name elsewhere.
-std::variant<Fd, PlaceError> OpenPart(const FilePlace& place);
-
 }  // namespace xov::fetch
