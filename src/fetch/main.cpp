@@ -44,23 +44,21 @@ int UsageFailure(const std::string& message) {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  xov::fetch::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) {
     error = std::strerror(errno);
     return false;
   }
   char buf[65536];
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+  while ((n = ::read(fd.Get(), buf, sizeof buf)) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
-      ::close(fd);
       return false;
     }
     bytes.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return true;
 }
 
