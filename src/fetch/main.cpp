@@ -19,7 +19,6 @@
 #include "fetch/selection_reader.h"
 #include "fetch/summary.h"
 #include "fetch/transfer_engine.h"
-#include "fetch/url_text.h"
 
 namespace {
 
@@ -84,10 +83,6 @@ int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan,
   return ExitCode(Count(plan, results), g_signal);
 }
 
-std::string Shown(const xov::fetch::FetchOptions& o, const std::string& local) {
-  return o.out_dir_given ? o.out_dir + "/" + local : local;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,10 +115,7 @@ int main(int argc, char** argv) {
   }
   Plan plan = MakePlan(ReadSelection(bytes), o.mirrors);
   if (o.dry_run) {
-    for (const Job& j : plan.jobs)
-      std::cout << WithoutPassword(j.url) << " -> " << Shown(o, j.local) << "\n";
-    for (const Problem& p : plan.problems) std::cout << p.text << "\n";
-    for (const std::string& n : plan.notes) std::cout << n << "\n";
+    std::cout << DryRunText(plan, o.out_dir_given ? o.out_dir + "/" : "");
     return ExitCode(Count(plan, {}), 0);
   }
   std::vector<JobResult> results;

@@ -171,6 +171,21 @@ TEST_F(FetchTest, DryRunListsUrlsAndPathsAndTouchesNothing) {
   EXPECT_FALSE(fs::exists(Out()));
 }
 
+// FILES.GET's text reaches the terminal only with its control bytes
+// replaced: a line holding an escape sequence cannot steer it.
+TEST_F(FetchTest, DryRunPrintsNoControlByteFromTheSelection) {
+  WriteSelection(kHeader + "\x1b]2;owned\x07\x1b[2J\r\n" + EntryLine("/pub/\x1b[1m", "") +
+                 "ftp.\x1b[0m:\r\n" + EntryLine("/pub/a", ""));
+  RunResult r = Run({"-n"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("not read: line 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("refused: /pub/?[1m (line 3)"), std::string::npos) << r.out;
+  for (char c : r.out + r.err)
+    EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 32 && c != 127))
+        << static_cast<int>(c) << " in\n"
+        << r.out;
+}
+
 TEST_F(FetchTest, IndexIsFetchedAndTheXovCommandPrinted) {
   std::string index = RandomBytes(10000, 7);
   Serve("/pub/os2/00index.txt", index);
