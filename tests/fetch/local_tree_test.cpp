@@ -82,6 +82,14 @@ TEST_F(LocalTreeTest, TreeDeeperThanThePathLimitIsPlaced) {
   EXPECT_EQ(std::get<FilePlace>(r).name, "f.zip");
 }
 
+TEST_F(LocalTreeTest, NameLongerThanTheSystemTakesFailsWithItsReason) {
+  LocalTree tree(out);
+  PlaceError e = Refusal(tree, "pub/" + std::string(300, 'n') + "/a.zip");
+  EXPECT_FALSE(e.refused);
+  EXPECT_NE(e.reason.find("File name too long"), std::string::npos) << e.reason;
+  EXPECT_TRUE(fs::is_empty(out + "/pub"));
+}
+
 TEST_F(LocalTreeTest, FileInPlaceOfADirectoryIsRefused) {
   fs::create_directories(out);
   test_support::WriteWhole(out + "/pub", "a file");
