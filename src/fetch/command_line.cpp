@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "fetch/url_text.h"
+
 namespace xov::fetch {
 
 namespace {
@@ -14,17 +16,6 @@ bool ParseCount(const std::string& text, int& value) {
 }
 
 }  // namespace
-
-bool IsServerUrl(const std::string& url) {
-  for (const char* scheme : {"ftp://", "http://", "https://"}) {
-    std::string s(scheme);
-    if (url.compare(0, s.size(), s) == 0) {
-      std::string rest = url.substr(s.size());
-      return !rest.empty() && rest[0] != '/' && rest[0] != ':';
-    }
-  }
-  return false;
-}
 
 std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::string>& args) {
   FetchOptions o;
@@ -53,7 +44,11 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
       std::string url = v.substr(eq + 1);
       if (!IsServerUrl(url))
         return UsageError{"-m " + v.substr(0, eq) +
-                          ": the URL must start with ftp://, http:// or https:// and a host"};
+                          ": the URL must start with ftp://, http:// or https:// and a host, "
+                          "with no blank or control character"};
+      if (!IsBaseUrl(url))
+        return UsageError{"-m " + v.substr(0, eq) +
+                          ": the URL can hold no \"?\" nor \"#\": each entry's path follows it"};
       o.mirrors[v.substr(0, eq)] = url;
       selection_options = true;
     } else if (a == "-j") {
@@ -67,7 +62,8 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
       if (!value(v)) return UsageError{"--index needs a URL"};
       if (!IsServerUrl(v))
         return UsageError{
-            "--index: the URL must start with ftp://, http:// or https:// and a host"};
+            "--index: the URL must start with ftp://, http:// or https:// and a host, "
+            "with no blank or control character"};
       o.index_url = v;
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError{"unknown option " + a};

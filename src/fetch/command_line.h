@@ -34,7 +34,4 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
 // The text of -h.
 std::string HelpText();
 
-// True for ftp://, http:// and https:// URLs with a host.
-bool IsServerUrl(const std::string& url);
-
 }  // namespace xov::fetch

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "fetch/safe_path.h"
+#include "fetch/url_text.h"
 
 namespace xov::fetch {
 
@@ -47,12 +48,13 @@ std::string ShellWord(const std::string& word) {
 std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
                                                         const std::string& out_dir) {
   size_t scheme_end = url.find("://");
-  if (scheme_end == std::string::npos) return IndexUrlError{"not a URL: " + url};
+  if (scheme_end == std::string::npos) return IndexUrlError{"not a URL: " + WithoutPassword(url)};
   std::string rest = url.substr(scheme_end + 3);
   size_t cut = rest.find_first_of("?#");
   if (cut != std::string::npos) rest.resize(cut);
   size_t slash = rest.find('/');
-  if (slash == std::string::npos) return IndexUrlError{"the URL names no file: " + url};
+  if (slash == std::string::npos)
+    return IndexUrlError{"the URL names no file: " + WithoutPassword(url)};
   std::string authority = rest.substr(0, slash);
   std::string path = rest.substr(slash);  // decoded per part: %2F is no separator
   if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
@@ -62,12 +64,12 @@ std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
   } else if (size_t colon = host.find(':'); colon != std::string::npos) {
     host.resize(colon);
   }
-  if (host.empty()) return IndexUrlError{"the URL names no host: " + url};
+  if (host.empty()) return IndexUrlError{"the URL names no host: " + WithoutPassword(url)};
   size_t last = path.rfind('/');
   std::string name = Decoded(path.substr(last + 1));
   auto checked = LocalPath(name);
   if (name.find('/') != std::string::npos || std::holds_alternative<PathRefusal>(checked))
-    return IndexUrlError{"the URL's last segment is no file name: " + url};
+    return IndexUrlError{"the URL's last segment is no file name: " + WithoutPassword(url)};
   std::string base = Decoded(path.substr(0, last));
   if (base.empty()) base.push_back('/');  // xov's directory always holds a "/"
   std::string local_shown = name;

@@ -1,9 +1,9 @@
-// Directory walking with openat, checking each opened directory's real path.
+// Directory walking with openat from the output directory's descriptor:
+// real directories are opened without following links, and only a symbolic
+// link met on the way has its target's place checked.
 #include "fetch/local_tree.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +21,12 @@ void Fd::Reset() {
 
 namespace {
 
-std::string RealPathOf(int fd) {
-  char buf[PATH_MAX];
-  std::string link = "/proc/self/fd/" + std::to_string(fd);
-  ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "/" + name;
 }
 
 }  // namespace
@@ -36,16 +37,43 @@ LocalTree::LocalTree(const std::string& dir) {
   root_ = Fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root_.Valid())
     throw std::runtime_error("cannot open the directory " + dir + ": " + std::strerror(errno));
-  real_root_ = RealPathOf(root_.Get());
-  if (real_root_.empty()) throw std::runtime_error("cannot find where " + dir + " lies");
+  if (::fstat(root_.Get(), &root_stat_) != 0)
+    throw std::runtime_error("cannot look at the directory " + dir + ": " + std::strerror(errno));
 }
 
+// Climbs from `fd` through ".." until the output directory or the top of
+// the file system: by identity, not by path, so no path length limits it.
 bool LocalTree::Inside(int fd) const {
-  std::string real = RealPathOf(fd);
-  if (real.empty()) return false;
-  if (real_root_ == "/") return true;
-  return real == real_root_ ||
-         (real.compare(0, real_root_.size(), real_root_) == 0 && real[real_root_.size()] == '/');
+  Fd dir(::dup(fd));
+  for (int depth = 0; dir.Valid() && depth < 4096; ++depth) {
+    struct stat st {};
+    if (::fstat(dir.Get(), &st) != 0) return false;
+    if (SameFile(st, root_stat_)) return true;
+    Fd up(::openat(dir.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat up_st {};
+    if (!up.Valid() || ::fstat(up.Get(), &up_st) != 0 || SameFile(up_st, st)) return false;
+    dir = std::move(up);
+  }
+  return false;
+}
+
+std::variant<Fd, PlaceError> LocalTree::OpenStep(int dir, const std::string& seg,
+                                                 const std::string& walked) const {
+  Fd next(::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (next.Valid()) return next;  // a real directory below one inside is inside
+  int err = errno;
+  struct stat st {};
+  if (::fstatat(dir, seg.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    // A symbolic link may point anywhere: the directory it opens must
+    // still lie below the output directory.
+    Fd target(::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!target.Valid()) return PlaceError{walked + " is a symbolic link to no directory", true};
+    if (!Inside(target.Get()))
+      return PlaceError{walked + " leads outside the output directory", true};
+    return target;
+  }
+  if (err == ENOTDIR) return PlaceError{walked + " is not a directory", true};
+  return PlaceError{"cannot open the directory " + walked + ": " + std::strerror(err)};
 }
 
 std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) const {
@@ -54,27 +82,20 @@ std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) con
   std::string walked;
   for (size_t slash; (slash = rel.find('/', pos)) != rel.npos; pos = slash + 1) {
     std::string seg = rel.substr(pos, slash - pos);
-    walked += (walked.empty() ? "" : "/") + seg;
+    walked = Joined(walked, seg);
     if (::mkdirat(dir.Get(), seg.c_str(), 0777) != 0 && errno != EEXIST)
       return PlaceError{"cannot make the directory " + walked + ": " + std::strerror(errno)};
-    Fd next(::openat(dir.Get(), seg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!next.Valid()) {
-      if (errno == ENOTDIR) return PlaceError{walked + " is not a directory", true};
-      return PlaceError{"cannot open the directory " + walked + ": " + std::strerror(errno)};
-    }
-    // A symbolic link here may point anywhere: the opened directory must
-    // still lie below the output directory.
-    if (!Inside(next.Get()))
-      return PlaceError{walked + " leads outside the output directory", true};
-    dir = std::move(next);
+    auto next = OpenStep(dir.Get(), seg, walked);
+    if (auto* err = std::get_if<PlaceError>(&next)) return std::move(*err);
+    dir = std::move(std::get<Fd>(next));
   }
   std::string name = rel.substr(pos);
   struct stat st {};
   for (const std::string& n : {name, name + ".part"}) {
     if (::fstatat(dir.Get(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-      return PlaceError{(walked.empty() ? "" : walked + "/") + n + " is a symbolic link", true};
+      return PlaceError{Joined(walked, n) + " is a symbolic link", true};
   }
-  return FilePlace{std::move(dir), name};
+  return FilePlace{std::move(dir), name, Joined(walked, name)};
 }
 
 }  // namespace xov::fetch

@@ -1,7 +1,10 @@
 // The output directory, opened once: every file is reached from it by
-// opening one directory at a time and checking that each one really lies
-// below it, so no symbolic link already there can lead a file outside.
+// opening one directory at a time, and a symbolic link on the way is
+// followed only when the directory it opens lies below it, so no link
+// already there can lead a file outside.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 #include <variant>
@@ -39,6 +42,7 @@ class Fd {
 struct FilePlace {
   Fd dir;
   std::string name;
+  std::string shown;  // its path below the output directory, for messages
 };
 
 struct PlaceError {
@@ -59,9 +63,11 @@ class LocalTree {
 
  private:
   bool Inside(int fd) const;
+  std::variant<Fd, PlaceError> OpenStep(int dir, const std::string& seg,
+                                        const std::string& walked) const;
 
   Fd root_;
-  std::string real_root_;
+  struct stat root_stat_ {};
 };
 
 }  // namespace xov::fetch

@@ -43,23 +43,21 @@ int UsageFailure(const std::string& message) {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  xov::fetch::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) {
     error = std::strerror(errno);
     return false;
   }
   char buf[65536];
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+  while ((n = ::read(fd.Get(), buf, sizeof buf)) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
-      ::close(fd);
       return false;
     }
     bytes.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return true;
 }
 
@@ -83,10 +81,6 @@ int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan,
   }
   std::cerr << SummaryText(plan, results);
   return ExitCode(Count(plan, results), g_signal);
-}
-
-std::string Shown(const xov::fetch::FetchOptions& o, const std::string& local) {
-  return o.out_dir_given ? o.out_dir + "/" + local : local;
 }
 
 }  // namespace
@@ -121,9 +115,7 @@ int main(int argc, char** argv) {
   }
   Plan plan = MakePlan(ReadSelection(bytes), o.mirrors);
   if (o.dry_run) {
-    for (const Job& j : plan.jobs) std::cout << j.url << " -> " << Shown(o, j.local) << "\n";
-    for (const Problem& p : plan.problems) std::cout << p.text << "\n";
-    for (const std::string& n : plan.notes) std::cout << n << "\n";
+    std::cout << DryRunText(plan, o.out_dir_given ? o.out_dir + "/" : "");
     return ExitCode(Count(plan, {}), 0);
   }
   std::vector<JobResult> results;

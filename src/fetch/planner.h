@@ -34,8 +34,4 @@ inline constexpr const char* UnspecifiedServer = "Unspecified FTP server";
 // `mirrors`: header text without its colon -> base URL.
 Plan MakePlan(const Selection& selection, const std::map<std::string, std::string>& mirrors);
 
-// `base` (no trailing "/" kept) then "/" and `local`, every byte outside the
-// characters a URL path may hold raw written as %XX.
-std::string JoinUrl(const std::string& base, const std::string& local);
-
 }  // namespace xov::fetch

@@ -53,10 +53,17 @@ std::string Fit(std::string s, int width) {
   return s;
 }
 
+// A figure right-aligned in the 6 columns nearly every one takes, so the
+// bar stays put as the figures change.
+std::string Figure(int64_t bytes) {
+  std::string text = FormatBytes(bytes);
+  return std::string(text.size() < 6 ? 6 - text.size() : 0, ' ') + text;
+}
+
 }  // namespace
 
 std::string TransferLine(const RunningTransfer& t, int width) {
-  std::string size = FormatBytes(t.done);
+  std::string size = Figure(t.done);
   std::string pct = "   ";
   double share = 0;
   if (t.total > 0) {
@@ -64,10 +71,9 @@ std::string TransferLine(const RunningTransfer& t, int width) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%3d%%", static_cast<int>(share * 100));
     pct = buf;
-    size += " of " + FormatBytes(t.total);
+    size += " of " + Figure(t.total);
   }
-  std::string tail =
-      " " + pct + "  " + size + "  " + FormatBytes(static_cast<int64_t>(t.rate)) + "/s";
+  std::string tail = " " + pct + "  " + size + "  " + Figure(static_cast<int64_t>(t.rate)) + "/s";
   // The name keeps up to 30 columns before the bar gets any; the bar takes
   // what is left, up to 20.
   std::string shown = Printable(t.local);

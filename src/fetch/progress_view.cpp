@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace xov::fetch {
 
@@ -39,11 +40,15 @@ void ProgressView::Finished(const Job& job, const JobResult& result) {
   }
   if (result.outcome == Outcome::Stopped) return;  // the summary counts them
   std::string line = FinishedLine(job, result);
-  if (terminal_) {
-    Clear();
-    line.resize(std::min(line.size(), static_cast<size_t>(std::max(Width(), 1))));
+  if (!terminal_) {
+    Write(line + "\n");
+    return;
   }
-  Write(line + "\n");
+  line.resize(std::min(line.size(), static_cast<size_t>(std::max(Width(), 1))));
+  // While live lines show, the line waits for the next redraw: erasing
+  // them for every file that ends would make them blink.
+  ended_ += line + "\n";
+  if (drawn_ == 0) Write(std::exchange(ended_, ""));
 }
 
 void ProgressView::Progress(const std::vector<RunningTransfer>& running) {
@@ -58,6 +63,7 @@ void ProgressView::Draw(const std::vector<RunningTransfer>& running) {
   int width = Width();
   std::string out;
   if (drawn_ > 0) out += "\x1b[" + std::to_string(drawn_) + "A\r\x1b[J";
+  out += std::exchange(ended_, "");
   Overall o;
   o.files_done = done_;
   o.files_total = total_jobs_;
@@ -81,8 +87,9 @@ void ProgressView::Draw(const std::vector<RunningTransfer>& running) {
 }
 
 void ProgressView::Clear() {
-  if (drawn_ == 0) return;
-  Write("\x1b[" + std::to_string(drawn_) + "A\r\x1b[J");
+  std::string out;
+  if (drawn_ > 0) out = "\x1b[" + std::to_string(drawn_) + "A\r\x1b[J";
+  Write(out + std::exchange(ended_, ""));
   drawn_ = 0;
 }
 

@@ -17,7 +17,8 @@ class ProgressView : public TransferObserver {
   ProgressView(int fd, bool terminal, size_t total_jobs);
   void Finished(const Job& job, const JobResult& result) override;
   void Progress(const std::vector<RunningTransfer>& running) override;
-  // Takes the live lines away, before the summary.
+  // Takes the live lines away, before the summary, leaving the lines of
+  // the files that ended since the last redraw.
   void Clear();
 
  private:
@@ -34,7 +35,8 @@ class ProgressView : public TransferObserver {
   size_t fetched_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_draw_{};
-  int drawn_ = 0;  // live lines on the screen now
+  int drawn_ = 0;      // live lines on the screen now
+  std::string ended_;  // lines of files ended since the last redraw
 };
 
 }  // namespace xov::fetch

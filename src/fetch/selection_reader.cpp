@@ -16,12 +16,14 @@ std::string_view TrimBlanks(std::string_view s) {
 void ReadLine(std::string_view line, int number, std::optional<std::string>& server,
               Selection& out) {
   if (TrimBlanks(line).empty()) return;
+  size_t semi = line.size() > SeparatorIndex ? line.find(';', SeparatorIndex) : line.npos;
+  // A path may end in ":" like a header; no host starts with "/".
+  bool entry = semi != line.npos && line[0] == '/';
   std::string_view head = TrimBlanks(line.substr(0, line.find(';')));
-  if (!head.empty() && head.back() == ':') {
+  if (!entry && !head.empty() && head.back() == ':') {
     server = std::string(head.substr(0, head.size() - 1));
     return;
   }
-  size_t semi = line.size() > SeparatorIndex ? line.find(';', SeparatorIndex) : line.npos;
   if (semi == line.npos) {
     out.unread.push_back({number, std::string(line)});
     return;

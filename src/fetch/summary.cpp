@@ -1,9 +1,23 @@
-// Builds the summary text from the plan's problems and the jobs' results.
+// Builds the summary text from the plan's problems and the jobs' results,
+// and the dry run's lines; every text from FILES.GET with control bytes
+// replaced.
 #include "fetch/summary.h"
 
 #include "fetch/progress_text.h"
+#include "fetch/url_text.h"
 
 namespace xov::fetch {
+
+namespace {
+
+std::string ProblemsAndNotes(const Plan& plan) {
+  std::string out;
+  for (const Problem& p : plan.problems) out += Printable(p.text) + "\n";
+  for (const std::string& n : plan.notes) out += Printable(n) + "\n";
+  return out;
+}
+
+}  // namespace
 
 Tally Count(const Plan& plan, const std::vector<JobResult>& results) {
   Tally t;
@@ -42,13 +56,21 @@ std::string SummaryText(const Plan& plan, const std::vector<JobResult>& results)
   for (size_t i = 0; i < results.size() && i < plan.jobs.size(); ++i) {
     const JobResult& r = results[i];
     if (r.outcome == Outcome::Failed)
-      out += "failed: " + Printable(plan.jobs[i].url) + ": " + Printable(r.reason) + "\n";
+      out += "failed: " + Printable(WithoutPassword(plan.jobs[i].url)) + ": " +
+             Printable(r.reason) + "\n";
     else if (r.outcome == Outcome::Refused)
       out += "refused: " + Printable(plan.jobs[i].local) + ": " + Printable(r.reason) + "\n";
   }
-  for (const Problem& p : plan.problems) out += Printable(p.text) + "\n";
-  for (const std::string& n : plan.notes) out += Printable(n) + "\n";
+  out += ProblemsAndNotes(plan);
   if (t.stopped > 0) out += "Stopped: run again to resume the rest.\n";
+  return out;
+}
+
+std::string DryRunText(const Plan& plan, const std::string& out_prefix) {
+  std::string out;
+  for (const Job& j : plan.jobs)
+    out += Printable(WithoutPassword(j.url)) + " -> " + Printable(out_prefix + j.local) + "\n";
+  out += ProblemsAndNotes(plan);
   return out;
 }
 

@@ -1,6 +1,6 @@
 // The closing report of a run: how many files came, were already here,
 // failed or were refused, each failure with its URL and reason, and the
-// exit code that goes with it.
+// exit code that goes with it; and the dry run's list.
 #pragma once
 
 #include <string>
@@ -19,6 +19,10 @@ Tally Count(const Plan& plan, const std::vector<JobResult>& results);
 
 // `results` are in the order of `plan.jobs`.
 std::string SummaryText(const Plan& plan, const std::vector<JobResult>& results);
+
+// The dry run's lines: each job's URL (its password masked) and local
+// path, `out_prefix` before it, then the problems and notes.
+std::string DryRunText(const Plan& plan, const std::string& out_prefix);
 
 // 0 when everything was fetched or already here, 1 otherwise; `signal`
 // (not 0) makes it 128 + signal.

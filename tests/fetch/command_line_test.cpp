@@ -38,8 +38,8 @@ TEST(FetchCommandLine, EveryOptionTogether) {
 }
 
 TEST(FetchCommandLine, MirrorUrlKeepsEverythingAfterTheFirstEquals) {
-  FetchOptions o = Parsed({"-m", "h=https://m/get?a=b"});
-  EXPECT_EQ(o.mirrors.at("h"), "https://m/get?a=b");
+  FetchOptions o = Parsed({"-m", "h=https://m/get/a=b"});
+  EXPECT_EQ(o.mirrors.at("h"), "https://m/get/a=b");
 }
 
 TEST(FetchCommandLine, HelpWinsOverTheRest) {
@@ -63,6 +63,13 @@ TEST(FetchCommandLine, UsageErrors) {
       {"-m", "h=file:///etc"},
       {"-m", "h=ftp://"},
       {"-m", "h=host.org"},
+      // The entry's path goes after the URL: nothing there may turn it into
+      // a query or a fragment, nor hide blanks or control bytes.
+      {"-m", "h=http://h/cgi?file="},
+      {"-m", "h=ftp://h/pub#"},
+      {"-m", "h=ftp://h/my pub"},
+      {"-m", "h=ftp://h/pub\x01"},
+      {"-m", "h=ftp://h\r\n/pub"},
       {"-j"},
       {"-j", "0"},
       {"-j", "17"},

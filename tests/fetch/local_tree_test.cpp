@@ -71,6 +71,25 @@ TEST_F(LocalTreeTest, LinkInPlaceOfTheFileOrItsPartIsRefused) {
   EXPECT_TRUE(Refusal(tree, "pub/b.zip").refused);
 }
 
+TEST_F(LocalTreeTest, TreeDeeperThanThePathLimitIsPlaced) {
+  // 40 directories of 120 bytes: about 4,900 bytes, past PATH_MAX.
+  std::string rel;
+  for (int i = 0; i < 40; ++i) rel += std::string(120, static_cast<char>('a' + i % 26)) + "/";
+  rel += "f.zip";
+  LocalTree tree(out);
+  auto r = tree.Place(rel);
+  ASSERT_TRUE(std::holds_alternative<FilePlace>(r)) << std::get<PlaceError>(r).reason;
+  EXPECT_EQ(std::get<FilePlace>(r).name, "f.zip");
+}
+
+TEST_F(LocalTreeTest, NameLongerThanTheSystemTakesFailsWithItsReason) {
+  LocalTree tree(out);
+  PlaceError e = Refusal(tree, "pub/" + std::string(300, 'n') + "/a.zip");
+  EXPECT_FALSE(e.refused);
+  EXPECT_NE(e.reason.find("File name too long"), std::string::npos) << e.reason;
+  EXPECT_TRUE(fs::is_empty(out + "/pub"));
+}
+
 TEST_F(LocalTreeTest, FileInPlaceOfADirectoryIsRefused) {
   fs::create_directories(out);
   test_support::WriteWhole(out + "/pub", "a file");

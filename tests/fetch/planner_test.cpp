@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fetch/url_text.h"
 #include "support/selection_lines.h"
 
 namespace xov::fetch {
@@ -65,6 +66,21 @@ TEST(Planner, DuplicatesAreFetchedOnce) {
   // The same local path under another server is said, not fetched twice.
   ASSERT_EQ(p.notes.size(), 1u);
   EXPECT_NE(p.notes[0].find("listed under h and g"), std::string::npos) << p.notes[0];
+}
+
+TEST(Planner, PickNamedLikeAnotherPicksPartIsRefused) {
+  // pub/a downloads to pub/a.part: a pick of that name would be taken for
+  // its unfinished bytes (already here) or mixed into them.
+  Selection s = ReadSelection("h:\r\n" + EntryLine("/pub/a.part", "") + EntryLine("/pub/a", "") +
+                              EntryLine("/pub/b.part", ""));
+  Plan p = MakePlan(s, {});
+  ASSERT_EQ(p.jobs.size(), 2u);
+  EXPECT_EQ(p.jobs[0].local, "pub/a");
+  EXPECT_EQ(p.jobs[1].local, "pub/b.part");
+  ASSERT_EQ(p.problems.size(), 1u);
+  EXPECT_EQ(p.problems[0].kind, ProblemKind::Refused);
+  EXPECT_EQ(p.problems[0].text,
+            "refused: /pub/a.part (line 2): the name under which pub/a downloads");
 }
 
 TEST(Planner, RefusedBeforeHeaderAndUnreadLinesAreProblems) {

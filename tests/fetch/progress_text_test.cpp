@@ -35,6 +35,20 @@ TEST(ProgressText, NameUpToThirtyColumnsGoesWholeBeforeTheBar) {
   EXPECT_NE(line.find("]  97%"), std::string::npos) << line;
 }
 
+TEST(ProgressText, BarStaysInItsColumnAsFiguresGrow) {
+  // Lines of one redraw, and one line from redraw to redraw: the figures
+  // change width, the bar does not move.
+  const RunningTransfer transfers[] = {
+      {"pub/dos/arc/arj241a.exe", 256 * 1024, 262 * 1024, 88 * 1024},
+      {"pub/dos/games/nethack.zip", 128 * 1024, 598 * 1024, 146 * 1024},
+      {"pub/dos/games/nethack.zip", 9 * 1024, 598 * 1024, 5 * 1024},
+      {"pub/x", 1500 * 1024, 9 * 1024 * 1024, 1200},
+  };
+  size_t column = TransferLine(transfers[0], 99).find('[');
+  ASSERT_NE(column, std::string::npos);
+  for (const auto& t : transfers) EXPECT_EQ(TransferLine(t, 99).find('['), column) << t.local;
+}
+
 TEST(ProgressText, UnknownSizeHasNoBarNorPercent) {
   std::string line = TransferLine({"a", 100, -1, 0}, 79);
   EXPECT_EQ(line.find('['), std::string::npos) << line;

@@ -40,6 +40,15 @@ TEST(SelectionReader, SemicolonBeforeColumnFortyBelongsToThePath) {
   EXPECT_EQ(s.entries[0].path, "/pub/a;b.txt");
 }
 
+TEST(SelectionReader, PathEndingInAColonIsAnEntryNotAHeader) {
+  Selection s = ReadSelection("h:\r\n" + EntryLine("/pub/odd:", "d") + EntryLine("/pub/a;b:", "") +
+                              EntryLine("/pub/next", ""));
+  ASSERT_EQ(s.entries.size(), 3u);
+  EXPECT_EQ(s.entries[0].path, "/pub/odd:");
+  EXPECT_EQ(s.entries[1].path, "/pub/a;b:");
+  for (const SelectionEntry& e : s.entries) EXPECT_EQ(e.server, "h") << e.path;
+}
+
 TEST(SelectionReader, HeaderTextDropsBlanksAndComment) {
   Selection s = ReadSelection("ftp.a.org:   ;a note\r\n" + EntryLine("/a", "") +
                               "ftp.b.org:  \r\n" + EntryLine("/b", ""));

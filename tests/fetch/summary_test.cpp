@@ -31,6 +31,19 @@ TEST(Summary, CountsAndEachFailureWithItsUrlAndReason) {
   EXPECT_EQ(ExitCode(Count(p, r), 0), 1);
 }
 
+TEST(Summary, PasswordInAUrlIsNeverShown) {
+  Plan p;
+  p.jobs = {{"ftp://me:s3cret@h:2121/pub/a", "pub/a"}, {"http://h/x@y", "x@y"}};
+  std::vector<JobResult> r = {{Outcome::Failed, "530 Login incorrect.", 0},
+                              {Outcome::Failed, "HTTP 404", 0}};
+  std::string text = SummaryText(p, r);
+  EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+  EXPECT_NE(text.find("failed: ftp://me:***@h:2121/pub/a: 530 Login incorrect.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("failed: http://h/x@y: HTTP 404\n"), std::string::npos) << text;
+}
+
 TEST(Summary, ExitCodes) {
   Plan p = TwoJobs();
   std::vector<JobResult> good = {{Outcome::Fetched, "", 1}, {Outcome::AlreadyHere, "", 1}};

@@ -17,6 +17,9 @@ TEST_P(FetchTreeTest, TreeArrivesByteForByteAndNoPartIsLeft) {
       {"/pub/os2/one.txt", "1"},
       {"/pub/docs/rfc/rfc959.txt", RandomBytes(70001, 2)},
       {"/pub/docs/na me;1.txt", RandomBytes(300, 3)},
+      // Each would change the URL's meaning unencoded: a query, a
+      // fragment, an escape; and bytes beyond ASCII.
+      {"/pub/docs/q?a=1#b%41+c \xc3\xbc.txt", RandomBytes(301, 13)},
       {"/top.bin", RandomBytes(4096, 4)},
   };
   std::string sel = kHeader;
@@ -38,7 +41,7 @@ TEST_P(FetchTreeTest, TreeArrivesByteForByteAndNoPartIsLeft) {
   // Not a terminal: one line per file, then the summary.
   EXPECT_EQ(CountOf(r.err, "fetched "), files.size()) << r.err;
   EXPECT_NE(r.err.find("fetched pub/os2/utils/zip.zip (1.0 MB)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Fetched 6, already here 0, failed 0, refused 0."), std::string::npos)
+  EXPECT_NE(r.err.find("Fetched 7, already here 0, failed 0, refused 0."), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
@@ -81,18 +84,28 @@ TEST_F(FetchTest, FtpResumesAPartFromItsSize) {
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
 }
 
-TEST_F(FetchTest, HttpServerIgnoringTheRangeIsFetchedFromTheStart) {
+// A server that cannot resume (HTTP 200 for a range, FTP REST refused).
+class NoResumeTest : public FetchTest, public ::testing::WithParamInterface<Server::Kind> {};
+
+TEST_P(NoResumeTest, PartIsFetchedAgainFromTheStart) {
   std::string file = RandomBytes(200000, 6);
   Serve("/pub/big.zip", file);
   fs::create_directories(Out() + "/pub");
   WriteWhole(Out() + "/pub/big.zip.part", std::string(5000, '\0'));
   WriteSelection(kHeader + EntryLine("/pub/big.zip", ""));
-  Server server(Server::Http, Srv(), Scratch());
+  Server server(GetParam(), Srv(), Scratch());
   RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(ReadWhole(Out() + "/pub/big.zip"), file);
+  EXPECT_TRUE(ReadWhole(Out() + "/pub/big.zip") == file);  // too big to print
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, NoResumeTest,
+                         ::testing::Values(Server::Http, Server::FtpWithoutRest),
+                         [](const auto& info) {
+                           return info.param == Server::Http ? "HttpIgnoringTheRange"
+                                                             : "FtpRefusingRest";
+                         });
 
 TEST_F(FetchTest, FileAlreadyHereIsNotFetchedNorIsTheServerContacted) {
   fs::create_directories(Out() + "/pub");
@@ -156,6 +169,21 @@ TEST_F(FetchTest, DryRunListsUrlsAndPathsAndTouchesNothing) {
                        "ftp://ftp.example.org/x/y%20z.zip -> out/x/y z.zip\n"
                        "refused: /pub/../b (line 3): a \"..\" segment\n");
   EXPECT_FALSE(fs::exists(Out()));
+}
+
+// FILES.GET's text reaches the terminal only with its control bytes
+// replaced: a line holding an escape sequence cannot steer it.
+TEST_F(FetchTest, DryRunPrintsNoControlByteFromTheSelection) {
+  WriteSelection(kHeader + "\x1b]2;owned\x07\x1b[2J\r\n" + EntryLine("/pub/\x1b[1m", "") +
+                 "ftp.\x1b[0m:\r\n" + EntryLine("/pub/a", ""));
+  RunResult r = Run({"-n"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("not read: line 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("refused: /pub/?[1m (line 3)"), std::string::npos) << r.out;
+  for (char c : r.out + r.err)
+    EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 32 && c != 127))
+        << static_cast<int>(c) << " in\n"
+        << r.out;
 }
 
 TEST_F(FetchTest, IndexIsFetchedAndTheXovCommandPrinted) {

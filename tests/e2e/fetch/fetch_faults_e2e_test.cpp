@@ -51,6 +51,50 @@ TEST_F(FetchTest, EveryRefusedPathFormIsReportedAndNothingLandsOutside) {
   EXPECT_EQ(FilesBelow(Out()), (std::vector<std::string>{"pub/good.txt"}));
 }
 
+// What a .part or a final name can be besides a file or nothing: none of
+// them may hang the run, be written through, or stop the others.
+TEST_F(FetchTest, PartOrFileThatIsNoPlainFileFailsAndNothingOutsideChanges) {
+  for (const char* name : {"fifo", "linked", "dirpart", "dirfile", "good"})
+    Serve(std::string("/pub/") + name + ".bin", name);
+  std::string sel = kHeader;
+  for (const char* name : {"fifo", "linked", "dirpart", "dirfile", "good"})
+    sel += EntryLine(std::string("/pub/") + name + ".bin", "");
+  WriteSelection(sel);
+  std::string victim = Scratch() + "/victim";
+  WriteWhole(victim, "untouched");
+  fs::create_directories(Out() + "/pub/dirpart.bin.part");
+  fs::create_directories(Out() + "/pub/dirfile.bin");
+  ASSERT_EQ(::mkfifo((Out() + "/pub/fifo.bin.part").c_str(), 0644), 0);
+  fs::create_hard_link(victim, Out() + "/pub/linked.bin.part");
+
+  Server server(Server::Ftp, Srv(), Scratch());
+  RunResult r = Finished(*Start({"-o", "out", "-m", "127.0.0.1=" + server.Url()}), 15000ms);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(ReadWhole(Out() + "/pub/good.bin"), "good");
+  EXPECT_EQ(ReadWhole(victim), "untouched");
+  for (const char* name : {"fifo", "linked", "dirpart", "dirfile"})
+    EXPECT_NE(r.err.find(std::string("pub/") + name + ".bin"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Fetched 1, already here 0, failed 3, refused 1"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(Out() + "/pub/fifo.bin"));
+  EXPECT_FALSE(fs::exists(Out() + "/pub/linked.bin"));
+}
+
+// A mirror's password is masked wherever a URL is shown.
+TEST_F(FetchTest, PasswordOfAMirrorIsNeverPrinted) {
+  WriteSelection(kHeader + EntryLine("/pub/a.txt", ""));
+  std::string port = std::to_string(ClosedPort());  // the transfer fails at once
+  std::string url = "ftp://me:s3cret@127.0.0.1:" + port;
+  std::string masked = "ftp://me:***@127.0.0.1:" + port;
+  RunResult dry = Run({"-n", "-o", "out", "-m", "127.0.0.1=" + url});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(dry.out, masked + "/pub/a.txt -> out/pub/a.txt\n");
+  RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + url});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("failed: " + masked + "/pub/a.txt: "), std::string::npos) << r.err;
+  EXPECT_EQ((dry.out + dry.err + r.out + r.err).find("s3cret"), std::string::npos);
+}
+
 // A throttled server keeps the transfer going long enough to stop it.
 class StopTest : public FetchTest, public ::testing::WithParamInterface<int> {};
 

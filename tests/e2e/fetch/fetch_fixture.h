@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,6 +57,9 @@ class Process {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setpgid(0, 0);
+      // Should the test program die without its destructors, its servers
+      // and runs die with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int in = ::open("/dev/null", O_RDONLY);
@@ -106,17 +110,18 @@ class Process {
 // object.
 class Server {
  public:
-  enum Kind { Ftp, Http };
+  enum Kind { Ftp, FtpWithoutRest, Http };
   Server(Kind kind, const std::string& root, const std::string& scratch, int rate = 0)
       : kind_(kind) {
     std::string tag = std::to_string(counter_++);
     std::string port_file = scratch + "/port" + tag;
     std::string out = scratch + "/server" + tag + ".out";
     std::vector<std::string> argv;
-    if (kind == Ftp) {
+    if (kind != Http) {
       argv = {XOV_SYSTEM_PYTHON, XOV_FTP_SERVER, "--root",     root,
               "--port-file",     port_file,      "--lifetime", "120"};
       if (rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(rate)});
+      if (kind == FtpWithoutRest) argv.push_back("--no-rest");
     } else {
       argv = {XOV_SYSTEM_PYTHON, "-u", "-m", "http.server", "--bind", "127.0.0.1",
               "--directory",     root, "0"};
@@ -124,7 +129,7 @@ class Server {
     process_ = std::make_unique<Process>(argv, "", out, out + ".err");
     bool up = WaitFor(
         [&] {
-          if (kind == Ftp) {
+          if (kind != Http) {
             if (auto p = ReadWhole(port_file)) port_ = std::stoi(*p);
           } else if (auto text = ReadWhole(out)) {
             size_t at = text->find(" port ");
@@ -138,7 +143,7 @@ class Server {
   }
   int Port() const { return port_; }
   std::string Url() const {
-    return std::string(kind_ == Ftp ? "ftp" : "http") + "://127.0.0.1:" + std::to_string(port_);
+    return std::string(kind_ == Http ? "http" : "ftp") + "://127.0.0.1:" + std::to_string(port_);
   }
 
  private:

@@ -2,7 +2,8 @@
 """A read-only anonymous FTP server on 127.0.0.1 for the fetcher's tests.
 
 Serves --root on a free port, which it writes to --port-file once it
-listens; --rate limits each download to that many bytes a second. It stops
+listens; --rate limits each download to that many bytes a second;
+--no-rest refuses REST, as servers that cannot resume do. It stops
 by itself after --lifetime seconds, should the test that started it die.
 """
 import argparse
@@ -20,6 +21,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--no-rest", action="store_true")
     parser.add_argument("--lifetime", type=float, default=600)
     args = parser.parse_args()
 
@@ -32,6 +34,10 @@ def main():
         class Throttled(ThrottledDTPHandler):
             write_limit = args.rate
         handler = type("ThrottledFTPHandler", (FTPHandler,), {"dtp_handler": Throttled})
+    if args.no_rest:
+        def refuse_rest(self, line):
+            self.respond("502 Command REST not implemented.")
+        handler = type("NoRestFTPHandler", (handler,), {"ftp_REST": refuse_rest})
     handler.authorizer = authorizer
     handler.masquerade_address = "127.0.0.1"
     handler.banner = "xov-get test server"
