@@ -22,7 +22,7 @@ struct Transfer {
   int failures = 0;  // earlier attempts that failed
   std::unique_ptr<CURL, EasyDeleter> easy;
   FilePlace place;
-  Fd part;
+  UniqueFd part;
   int64_t offset = 0;  // bytes the .part held when this attempt began
   int64_t now = 0;     // bytes of this attempt
   int64_t total = -1;  // bytes this attempt will bring, when known

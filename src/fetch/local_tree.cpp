@@ -14,11 +14,6 @@
 
 namespace xov::fetch {
 
-void Fd::Reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -34,7 +29,7 @@ std::string Joined(const std::string& dir, const std::string& name) {
 LocalTree::LocalTree(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  root_ = Fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  root_ = UniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root_.Valid())
     throw std::runtime_error("cannot open the directory " + dir + ": " + std::strerror(errno));
   if (::fstat(root_.Get(), &root_stat_) != 0)
@@ -44,12 +39,12 @@ LocalTree::LocalTree(const std::string& dir) {
 // Climbs from `fd` through ".." until the output directory or the top of
 // the file system: by identity, not by path, so no path length limits it.
 bool LocalTree::Inside(int fd) const {
-  Fd dir(::dup(fd));
+  UniqueFd dir(::dup(fd));
   for (int depth = 0; dir.Valid() && depth < 4096; ++depth) {
     struct stat st {};
     if (::fstat(dir.Get(), &st) != 0) return false;
     if (SameFile(st, root_stat_)) return true;
-    Fd up(::openat(dir.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd up(::openat(dir.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat up_st {};
     if (!up.Valid() || ::fstat(up.Get(), &up_st) != 0 || SameFile(up_st, st)) return false;
     dir = std::move(up);
@@ -57,16 +52,16 @@ bool LocalTree::Inside(int fd) const {
   return false;
 }
 
-std::variant<Fd, PlaceError> LocalTree::OpenStep(int dir, const std::string& seg,
-                                                 const std::string& walked) const {
-  Fd next(::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+std::variant<UniqueFd, PlaceError> LocalTree::OpenStep(int dir, const std::string& seg,
+                                                       const std::string& walked) const {
+  UniqueFd next(::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (next.Valid()) return next;  // a real directory below one inside is inside
   int err = errno;
   struct stat st {};
   if (::fstatat(dir, seg.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
     // A symbolic link may point anywhere: the directory it opens must
     // still lie below the output directory.
-    Fd target(::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd target(::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!target.Valid()) return PlaceError{walked + " is a symbolic link to no directory", true};
     if (!Inside(target.Get()))
       return PlaceError{walked + " leads outside the output directory", true};
@@ -77,7 +72,7 @@ std::variant<Fd, PlaceError> LocalTree::OpenStep(int dir, const std::string& seg
 }
 
 std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) const {
-  Fd dir(::dup(root_.Get()));
+  UniqueFd dir(::dup(root_.Get()));
   size_t pos = 0;
   std::string walked;
   for (size_t slash; (slash = rel.find('/', pos)) != rel.npos; pos = slash + 1) {
@@ -87,7 +82,7 @@ std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) con
       return PlaceError{"cannot make the directory " + walked + ": " + std::strerror(errno)};
     auto next = OpenStep(dir.Get(), seg, walked);
     if (auto* err = std::get_if<PlaceError>(&next)) return std::move(*err);
-    dir = std::move(std::get<Fd>(next));
+    dir = std::move(std::get<UniqueFd>(next));
   }
   std::string name = rel.substr(pos);
   struct stat st {};

@@ -9,38 +9,13 @@
 #include <string>
 #include <variant>
 
+#include "support/unique_fd.h"
+
 namespace xov::fetch {
-
-// An open file descriptor, closed with its owner.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& o) noexcept : fd_(o.Release()) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      fd_ = o.Release();
-    }
-    return *this;
-  }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset();
-
- private:
-  int fd_ = -1;
-};
 
 // A file's directory, open, and the file's own name in it.
 struct FilePlace {
-  Fd dir;
+  UniqueFd dir;
   std::string name;
   std::string shown;  // its path below the output directory, for messages
 };
@@ -63,10 +38,10 @@ class LocalTree {
 
  private:
   bool Inside(int fd) const;
-  std::variant<Fd, PlaceError> OpenStep(int dir, const std::string& seg,
-                                        const std::string& walked) const;
+  std::variant<UniqueFd, PlaceError> OpenStep(int dir, const std::string& seg,
+                                              const std::string& walked) const;
 
-  Fd root_;
+  UniqueFd root_;
   struct stat root_stat_ {};
 };
 

@@ -43,7 +43,7 @@ int UsageFailure(const std::string& message) {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  xov::fetch::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  xov::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) {
     error = std::strerror(errno);
     return false;

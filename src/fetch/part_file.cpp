@@ -14,12 +14,12 @@ std::string PartName(const std::string& name) {
   return name + ".part";
 }
 
-std::variant<Fd, PlaceError> OpenPart(const FilePlace& place) {
+std::variant<UniqueFd, PlaceError> OpenPart(const FilePlace& place) {
   std::string part = PartName(place.name);
   std::string shown = PartName(place.shown);
   // Non-blocking: a FIFO put there must fail the open, not hang it.
-  Fd fd(::openat(place.dir.Get(), part.c_str(),
-                 O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  UniqueFd fd(::openat(place.dir.Get(), part.c_str(),
+                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.Valid()) {
     int err = errno;
     struct stat st {};
@@ -42,12 +42,12 @@ std::variant<Fd, PlaceError> OpenPart(const FilePlace& place) {
   return fd;
 }
 
-int64_t PartSize(const Fd& part) {
+int64_t PartSize(const UniqueFd& part) {
   struct stat st {};
   return ::fstat(part.Get(), &st) == 0 ? st.st_size : 0;
 }
 
-std::string CommitPart(const FilePlace& place, Fd& part) {
+std::string CommitPart(const FilePlace& place, UniqueFd& part) {
   std::string shown = PartName(place.shown);
   if (::fsync(part.Get()) != 0) return "cannot save " + shown + ": " + std::strerror(errno);
   if (::renameat(place.dir.Get(), PartName(place.name).c_str(), place.dir.Get(),
@@ -57,14 +57,14 @@ std::string CommitPart(const FilePlace& place, Fd& part) {
   return "";
 }
 
-void ClosePart(const FilePlace& place, Fd& part) {
+void ClosePart(const FilePlace& place, UniqueFd& part) {
   if (!part.Valid()) return;
   bool empty = PartSize(part) == 0;
   part.Reset();
   if (empty) ::unlinkat(place.dir.Get(), PartName(place.name).c_str(), 0);
 }
 
-bool DropPart(const FilePlace& place, Fd& part) {
+bool DropPart(const FilePlace& place, UniqueFd& part) {
   part.Reset();
   return ::unlinkat(place.dir.Get(), PartName(place.name).c_str(), 0) == 0;
 }

@@ -16,20 +16,20 @@ std::string PartName(const std::string& name);
 // The place's NAME.part, opened for writing at its end (created when
 // missing); refused or failed when it is a link, a directory, a FIFO or any
 // other non-file, or a file with another name elsewhere.
-std::variant<Fd, PlaceError> OpenPart(const FilePlace& place);
+std::variant<UniqueFd, PlaceError> OpenPart(const FilePlace& place);
 
 // Bytes in the open .part.
-int64_t PartSize(const Fd& part);
+int64_t PartSize(const UniqueFd& part);
 
 // Saves the complete .part to disk and gives it the file's own name, then
 // closes it; the reason when it cannot, the .part left open.
-std::string CommitPart(const FilePlace& place, Fd& part);
+std::string CommitPart(const FilePlace& place, UniqueFd& part);
 
 // Closes the .part, keeping it when it holds bytes (for the next run).
-void ClosePart(const FilePlace& place, Fd& part);
+void ClosePart(const FilePlace& place, UniqueFd& part);
 
 // Closes and removes the .part, so the file starts afresh; false when it
 // cannot be removed.
-bool DropPart(const FilePlace& place, Fd& part);
+bool DropPart(const FilePlace& place, UniqueFd& part);
 
 }  // namespace xov::fetch

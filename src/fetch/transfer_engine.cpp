@@ -131,7 +131,7 @@ class Engine {
       Finish(p.job, {err->refused ? Outcome::Refused : Outcome::Failed, err->reason, 0});
       return;
     }
-    t.part = std::move(std::get<Fd>(part));
+    t.part = std::move(std::get<UniqueFd>(part));
     t.offset = PartSize(t.part);
     active_.push_back(std::move(t));
     Transfer& a = active_.back();  // list nodes stay put: curl keeps this address

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "selection/unique_fd.h"
+#include "support/unique_fd.h"
 #include "tree/item.h"
 
 namespace xov::selection {
