@@ -1,12 +1,11 @@
 // Splits FILES.GET into lines and each line into a header or an entry.
 #include "fetch/selection_reader.h"
 
+#include "selection/selection_format.h"
+
 namespace xov::fetch {
 
 namespace {
-
-// Xov pads a short path to column 39 and puts its ";" in column 40.
-constexpr size_t SeparatorIndex = 39;
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -16,19 +15,20 @@ std::string_view TrimBlanks(std::string_view s) {
 void ReadLine(std::string_view line, int number, std::optional<std::string>& server,
               Selection& out) {
   if (TrimBlanks(line).empty()) return;
-  size_t semi = line.size() > SeparatorIndex ? line.find(';', SeparatorIndex) : line.npos;
-  // A path may end in ":" like a header; no host starts with "/".
-  bool entry = semi != line.npos && line[0] == '/';
+  // The path as Xov wrote it; it may end in ":" like a header, but no host
+  // starts with "/".
+  const std::string_view path = selection::EntryPath(line);
+  const bool entry = !path.empty() && line[0] == '/';
   std::string_view head = TrimBlanks(line.substr(0, line.find(';')));
   if (!entry && !head.empty() && head.back() == ':') {
     server = std::string(head.substr(0, head.size() - 1));
     return;
   }
-  if (semi == line.npos) {
+  if (path.empty()) {
     out.unread.push_back({number, std::string(line)});
     return;
   }
-  out.entries.push_back({number, server, std::string(TrimBlanks(line.substr(0, semi)))});
+  out.entries.push_back({number, server, std::string(path)});
 }
 
 }  // namespace
@@ -36,8 +36,9 @@ void ReadLine(std::string_view line, int number, std::optional<std::string>& ser
 Selection ReadSelection(std::string_view bytes) {
   Selection out;
   std::optional<std::string> server;
-  size_t end = bytes.find('\x1a');
-  if (end != bytes.npos) bytes = bytes.substr(0, end);
+  // Only a DOS end-of-file mark goes: a Ctrl-Z that Xov wrote inside a
+  // pick is part of its line.
+  bytes = bytes.substr(0, selection::WithoutEndMark(bytes));
   int number = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {

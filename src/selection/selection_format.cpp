@@ -52,6 +52,13 @@ std::string_view EntryPath(std::string_view line) {
   return WithoutTrailingBlanks(line.substr(0, semi));
 }
 
+size_t WithoutEndMark(std::string_view text) {
+  size_t run = text.size();
+  while (run > 0 && text[run - 1] == CtrlZ) --run;
+  if (run == text.size() || run == 0) return run;
+  return text[run - 1] == '\r' || text[run - 1] == '\n' ? run : text.size();
+}
+
 void SelectionScan::EndLine() {
   // Headers are judged by the part of the line a reader keeps.
   const std::string_view kept = std::string_view(line_).substr(0, LineMax);

@@ -53,6 +53,11 @@ class SelectionScan {
 // no such ";" or nothing before it.
 std::string_view EntryPath(std::string_view line);
 
+// The length of `text` less a DOS editor's end-of-file mark: the Ctrl-Z
+// bytes at its very end when they follow a line end or are all there is.
+// A Ctrl-Z anywhere else is a character of its line.
+size_t WithoutEndMark(std::string_view text);
+
 // Byte a DOS editor puts after a text file's last line.
 inline constexpr char CtrlZ = 26;
 // How much of a line the reader judges.

@@ -64,19 +64,37 @@ TEST(SelectionReader, EntriesBeforeAnyHeaderHaveNoServer) {
   EXPECT_EQ(s.entries[1].server, "h");
 }
 
-TEST(SelectionReader, LineEndsEmptyLinesAndCtrlZ) {
-  // CR alone, LF alone, CR LF; an empty line; nothing after Ctrl-Z.
+TEST(SelectionReader, LineEndsEmptyLinesAndTheEndMark) {
+  // CR alone, LF alone, CR LF; an empty line; a DOS end-of-file mark.
   std::string a = EntryLine("/a", "");
   std::string b = EntryLine("/b", "");
   std::string c = EntryLine("/c", "");
   a.pop_back();              // CR alone
   b.erase(b.size() - 2, 1);  // LF alone
-  Selection s = ReadSelection("h:\r\n" + a + b + "\r\n" + c + "\x1a" + EntryLine("/after", ""));
+  Selection s = ReadSelection("h:\r\n" + a + b + "\r\n" + c + "\x1a\x1a");
   ASSERT_EQ(s.entries.size(), 3u);
   EXPECT_EQ(s.entries[0].path, "/a");
   EXPECT_EQ(s.entries[1].path, "/b");
   EXPECT_EQ(s.entries[2].path, "/c");
   EXPECT_EQ(s.entries[2].line, 5);
+  EXPECT_TRUE(s.unread.empty());
+}
+
+// Xov writes an index's Ctrl-Z bytes into a pick as they are: they end
+// neither the pick nor the file.
+TEST(SelectionReader, ACtrlZInsideAPickIsPartOfIt) {
+  Selection s = ReadSelection("h:\r\n" +
+                              EntryLine("/ba\x1a"
+                                        "d.zip",
+                                        "text\x1amore") +
+                              EntryLine("/after", "") + "/last\x1a");
+  ASSERT_EQ(s.entries.size(), 2u);
+  EXPECT_EQ(s.entries[0].path,
+            "/ba\x1a"
+            "d.zip");
+  EXPECT_EQ(s.entries[1].path, "/after");
+  ASSERT_EQ(s.unread.size(), 1u) << "a Ctrl-Z after text, not after a line end, is no mark";
+  EXPECT_EQ(s.unread[0].text, "/last\x1a");
 }
 
 TEST(SelectionReader, LastLineWithoutLineEnd) {
