@@ -42,8 +42,9 @@ void* MapBlock(size_t size) {
 }  // namespace
 
 char* Arena::Refill(Cursor& cursor, size_t n) {
-  next_size_ = next_size_ == 0 ? kFirstBlock : std::min(next_size_ * 2, kMaxBlock);
-  size_t size = std::max(next_size_, RoundUp(n, 4096));
+  cursor.next_size =
+      cursor.next_size == 0 ? kFirstBlock : std::min(cursor.next_size * 2, kMaxBlock);
+  size_t size = std::max(cursor.next_size, RoundUp(n, 4096));
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
   blocks_.reserve(blocks_.size() + 1);
   void* base = MapBlock(size);
@@ -56,9 +57,7 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
 void Arena::Release() {
   for (const Block& b : blocks_) munmap(b.base, b.size);
   blocks_.clear();
-  nodes_ = {};
-  text_ = {};
-  next_size_ = 0;
+  for (Cursor& c : cursors_) c = {};
 }
 
 }  // namespace xov::tree

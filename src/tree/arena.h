@@ -1,5 +1,6 @@
-// Bump allocator that holds every entry of one tree and its text. Nothing in
-// it is destroyed one by one: releasing the arena frees the whole tree at once,
+// Bump allocator that holds every entry of one tree and its text, in three
+// streams: files, directories, and the files' text. Nothing in it is
+// destroyed one by one: releasing the arena frees the whole tree at once,
 // whatever its size or depth.
 #pragma once
 
@@ -11,26 +12,24 @@ namespace xov::tree {
 
 class Arena {
  public:
+  enum Stream { kFiles, kDirs, kText, kStreams };
+
   Arena() = default;
   ~Arena() { Release(); }
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  // Room for a fixed-size object, suitably aligned (alignment up to a page).
-  void* AllocateNode(size_t n, size_t align) {
-    uintptr_t p = (reinterpret_cast<uintptr_t>(nodes_.next) + align - 1) & ~(uintptr_t{align} - 1);
+  // Room for `n` bytes in `stream`, aligned to `align` (at most a page).
+  // Files and their texts each go to a stream of their own, so the files a
+  // directory gets in a row lie in a row, and so do their texts.
+  void* Allocate(Stream stream, size_t n, size_t align) {
+    Cursor& c = cursors_[stream];
+    uintptr_t p = (reinterpret_cast<uintptr_t>(c.next) + align - 1) & ~(uintptr_t{align} - 1);
     // A fresh block starts on a page boundary, so it is aligned already.
-    if (p + n > reinterpret_cast<uintptr_t>(nodes_.end))
-      p = reinterpret_cast<uintptr_t>(Refill(nodes_, n));
-    nodes_.next = reinterpret_cast<char*>(p + n);
+    if (c.next == nullptr || p + n > reinterpret_cast<uintptr_t>(c.end))
+      p = reinterpret_cast<uintptr_t>(Refill(c, n));
+    c.next = reinterpret_cast<char*>(p + n);
     return reinterpret_cast<void*>(p);
-  }
-  // Room for bytes of text; text needs no alignment, so it packs tight.
-  char* AllocateText(size_t n) {
-    if (static_cast<size_t>(text_.end - text_.next) < n) Refill(text_, n);
-    char* p = text_.next;
-    text_.next += n;
-    return p;
   }
   // Gives every block back; the arena can be used again afterwards.
   void Release();
@@ -39,6 +38,7 @@ class Arena {
   struct Cursor {
     char* next = nullptr;
     char* end = nullptr;
+    size_t next_size = 0;
   };
   struct Block {
     void* base;
@@ -47,10 +47,8 @@ class Arena {
   // Starts a new block for `cursor` with room for at least `n` bytes.
   char* Refill(Cursor& cursor, size_t n);
 
-  Cursor nodes_;
-  Cursor text_;
+  Cursor cursors_[kStreams];
   std::vector<Block> blocks_;
-  size_t next_size_ = 0;
 };
 
 }  // namespace xov::tree
