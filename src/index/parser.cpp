@@ -58,9 +58,9 @@ struct Parse {
         line = held;
         sizes = f00.NextLine();
       }
-      std::optional<int32_t> size = SizeField(sizes);
-      if (!size) throw FormatError{f00.Position(), std::string(sizes)};
-      dir->AddFile(line.substr(0, name_len), DescOf(line), *size);
+      int64_t size = SizeValue(sizes);
+      if (size < 0) throw FormatError{f00.Position(), std::string(sizes)};
+      dir->AddFile(line.substr(0, name_len), DescOf(line), static_cast<int32_t>(size));
     }
   }
 

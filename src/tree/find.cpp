@@ -44,9 +44,9 @@ std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
         if (run.At(i)->Matches(s)) keep(run.At(i));
       }
   } else {
-    const PairProbe probe(s);
+    const TextFinder finder(s);
     for (const TextRun& run : st.runs)
-      for (size_t i = 0; (i = FirstMatchInRun(run, i, run.count, s, probe)) < run.count; ++i) {
+      for (size_t i = 0; (i = FirstMatchInRun(run, i, run.count, s, finder)) < run.count; ++i) {
         dirs_before(run.first_index + i);
         keep(run.At(i));
       }

@@ -28,7 +28,7 @@ const DirO* ListOwner(std::span<const ItemP> items) {
 
 // The first index in [lo, hi) of `d`'s list whose entry matches, or -1.
 int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int64_t hi,
-                    std::string_view s, const PairProbe& probe) {
+                    std::string_view s, const TextFinder& finder) {
   const int64_t dirs = d.DirNr();
   for (int64_t i = lo; i < std::min(hi, dirs); ++i)
     if (items[static_cast<size_t>(i)]->Matches(s)) return i;
@@ -40,7 +40,7 @@ int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int
     if (end > lo) {
       auto from = static_cast<size_t>(std::max(lo, base) - base);
       auto to = static_cast<size_t>(std::min(hi, end) - base);
-      size_t at = FirstMatchInRun(run, from, to, s, probe);
+      size_t at = FirstMatchInRun(run, from, to, s, finder);
       if (at < to) return base + static_cast<int64_t>(at);
     }
     base = end;
@@ -54,9 +54,9 @@ int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s)
   const int64_t count = static_cast<int64_t>(items.size());
   if (!s.empty() && count > 1) {
     if (const DirO* d = ListOwner(items)) {
-      const PairProbe probe(s);
-      int64_t at = FirstInList(*d, items, cur + 1, count, s, probe);
-      if (at < 0) at = FirstInList(*d, items, 0, cur, s, probe);
+      const TextFinder finder(s);
+      int64_t at = FirstInList(*d, items, cur + 1, count, s, finder);
+      if (at < 0) at = FirstInList(*d, items, 0, cur, s, finder);
       return at < 0 ? cur : at;
     }
   }

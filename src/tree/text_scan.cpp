@@ -6,50 +6,50 @@
 
 namespace xov::tree {
 
-PairProbe::PairProbe(std::string_view sub)
-    : c0_(Upper(static_cast<uint8_t>(sub[0]))),
-      c1_(Upper(static_cast<uint8_t>(sub[sub.size() > 1 ? 1 : 0]))),
-      second_(sub.size() > 1 ? 1 : 0)
+TextFinder::TextFinder(std::string_view sub)
+    : sub_(sub),
+      last_(sub.size() - 1)
 #if defined(__SSE2__)
       ,
-      b0_(static_cast<uint8_t>(sub[0])),
-      b1_(static_cast<uint8_t>(sub[second_]))
+      first_probe_(static_cast<uint8_t>(sub.front())),
+      last_probe_(static_cast<uint8_t>(sub.back()))
 #endif
 {
 }
 
-size_t PairProbe::Next(const char* t, size_t n, size_t from) const {
+bool TextFinder::At(const char* p) const {
+  for (size_t k = 0; k < sub_.size(); ++k)
+    if (Upper(static_cast<uint8_t>(p[k])) != Upper(static_cast<uint8_t>(sub_[k]))) return false;
+  return true;
+}
+
+size_t TextFinder::Next(const char* t, size_t n, size_t from) const {
+  if (n < sub_.size()) return n;
+  const size_t starts = n - last_;  // a match may begin before this
 #if defined(__SSE2__)
-  // Whole windows while both probes read inside the text.
-  for (; from + 16 + second_ <= n; from += 16) {
-    unsigned hits = Window(t + from);
-    if (hits != 0) return from + static_cast<size_t>(__builtin_ctz(hits));
+  // Whole windows while the last byte's probe reads inside the text.
+  for (; from + 16 <= starts; from += 16) {
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(first_probe_.Hits(t + from), last_probe_.Hits(t + from + last_))));
+    for (; hits != 0; hits &= hits - 1) {
+      size_t at = from + static_cast<size_t>(__builtin_ctz(hits));
+      if (At(t + at)) return at;
+    }
   }
-  if (from >= n) return n;
-  // The last, partial window: copied out, the starts past the end masked.
-  char w[48] = {};
-  size_t len = n - from;
-  std::memcpy(w, t + from, len);
-  unsigned hits = Window(w) & (len >= 16 ? 0xFFFFu : (1u << len) - 1);
-  return hits != 0 ? from + static_cast<size_t>(__builtin_ctz(hits)) : n;
-#else
-  for (; from < n; ++from) {
-    if (Upper(static_cast<uint8_t>(t[from])) != c0_) continue;
-    if (second_ == 0 || (from + 1 < n && Upper(static_cast<uint8_t>(t[from + 1])) == c1_))
-      return from;
-  }
-  return n;
 #endif
+  for (; from < starts; ++from)
+    if (At(t + from)) return from;
+  return n;
 }
 
 size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_view sub,
-                       const PairProbe& probe) {
+                       const TextFinder& finder) {
   if (from >= to) return to;
   const size_t end = run.TextEndOf(to - 1);
   size_t p = run.TextAt(from);
   size_t i = from;
   for (;;) {
-    size_t c = probe.Next(run.text, end, p);
+    size_t c = finder.Next(run.text, end, p);
     if (c >= end) return to;
     // The file whose text holds the candidate: the last that starts at or
     // before it (files with no text start where the next one does).

@@ -40,32 +40,31 @@ struct ByteProbe {
 };
 #endif
 
-// The places where a non-empty search string may begin in a text: its
-// first byte there and its second right after (with one byte, the first
-// alone), both without case.
-class PairProbe {
+// Where a non-empty search string occurs in a text, without case. Start
+// positions are found sixteen at a time by the string's first and last
+// bytes (a pair much rarer than two neighbours), and the whole string is
+// compared only there.
+class TextFinder {
  public:
-  explicit PairProbe(std::string_view sub);
-  // The first candidate start at or after `from` in t[0, n), or n. Reads
-  // no byte at or past t[n].
+  explicit TextFinder(std::string_view sub);
+  // The first position at or after `from` where the string occurs whole in
+  // t[0, n), or n. Reads no byte at or past t[n].
   size_t Next(const char* t, size_t n, size_t from) const;
 
  private:
-  uint8_t c0_, c1_;
-  size_t second_;
+  bool At(const char* p) const;
+  std::string_view sub_;
+  size_t last_;  // offset of the last byte
 #if defined(__SSE2__)
-  ByteProbe b0_, b1_;
-  unsigned Window(const char* w) const {
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(b0_.Hits(w), b1_.Hits(w + second_))));
-  }
+  ByteProbe first_probe_, last_probe_;
 #endif
 };
 
 // The first file i in [from, to) of `run` that matches `sub`, or `to`. The
-// run's text is scanned for candidates; only a file that holds one is
-// tested, and the scan goes on after it.
+// run's text is scanned in one pass; only a file where the string occurs
+// (perhaps running on into the next file's text) is tested, and the scan
+// goes on after it.
 size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_view sub,
-                       const PairProbe& probe);
+                       const TextFinder& finder);
 
 }  // namespace xov::tree
