@@ -3,6 +3,8 @@
 // which keeps the page faults of a big load few.
 #include "tree/arena.h"
 
+#include "tree/prefault.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -15,6 +17,10 @@ namespace {
 constexpr size_t kFirstBlock = 16 * 1024;
 constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kMaxBlock = 8 * kHugePage;
+// In a big block the pages this far ahead of the writes are faulted in,
+// a step at a time: a few megabytes more in memory, never a whole block.
+constexpr size_t kStep = kHugePage;
+constexpr size_t kAhead = kHugePage;
 
 size_t RoundUp(size_t n, size_t to) {
   return (n + to - 1) / to * to;
@@ -41,6 +47,30 @@ void* MapBlock(size_t size) {
 }
 }  // namespace
 
+uintptr_t Arena::Further(Cursor& cursor, uintptr_t p, size_t n) {
+  if (cursor.next == nullptr || p + n > reinterpret_cast<uintptr_t>(cursor.end))
+    p = reinterpret_cast<uintptr_t>(Refill(cursor, n));
+  AskAhead(cursor, p + n);
+  return p;
+}
+
+void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
+  const auto end = reinterpret_cast<uintptr_t>(cursor.end);
+  if (!cursor.big) {
+    cursor.limit = cursor.end;  // a small block: no pages asked for
+    return;
+  }
+  uintptr_t limit = std::min(end, RoundUp(from + 1, kStep));
+  uintptr_t want = std::min(end, limit + kAhead);
+  auto asked = std::max(reinterpret_cast<uintptr_t>(cursor.asked), limit);
+  if (want > asked) {
+    Prefault(this, reinterpret_cast<char*>(asked), want - asked);
+    prefaulted_ = true;
+    cursor.asked = reinterpret_cast<char*>(want);
+  }
+  cursor.limit = reinterpret_cast<char*>(limit);
+}
+
 char* Arena::Refill(Cursor& cursor, size_t n) {
   cursor.next_size =
       cursor.next_size == 0 ? kFirstBlock : std::min(cursor.next_size * 2, kMaxBlock);
@@ -51,10 +81,14 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   blocks_.push_back({base, size});
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
+  cursor.asked = nullptr;
+  cursor.big = size >= kHugePage;
   return cursor.next;
 }
 
 void Arena::Release() {
+  if (prefaulted_) ForgetPrefaults(this);
+  prefaulted_ = false;
   for (const Block& b : blocks_) munmap(b.base, b.size);
   blocks_.clear();
   for (Cursor& c : cursors_) c = {};

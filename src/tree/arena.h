@@ -25,9 +25,7 @@ class Arena {
   void* Allocate(Stream stream, size_t n, size_t align) {
     Cursor& c = cursors_[stream];
     uintptr_t p = (reinterpret_cast<uintptr_t>(c.next) + align - 1) & ~(uintptr_t{align} - 1);
-    // A fresh block starts on a page boundary, so it is aligned already.
-    if (c.next == nullptr || p + n > reinterpret_cast<uintptr_t>(c.end))
-      p = reinterpret_cast<uintptr_t>(Refill(c, n));
+    if (c.next == nullptr || p + n > reinterpret_cast<uintptr_t>(c.limit)) p = Further(c, p, n);
     c.next = reinterpret_cast<char*>(p + n);
     return reinterpret_cast<void*>(p);
   }
@@ -37,18 +35,29 @@ class Arena {
  private:
   struct Cursor {
     char* next = nullptr;
+    // Where the fast path stops: the block's end, or in a big block the
+    // next point at which the pages ahead are asked for.
+    char* limit = nullptr;
     char* end = nullptr;
+    char* asked = nullptr;  // pages up to here are being faulted in
+    bool big = false;       // the block is big enough to be faulted in ahead
     size_t next_size = 0;
   };
   struct Block {
     void* base;
     size_t size;
   };
+  // Past the limit: `p` (aligned) with room for `n` bytes in this block,
+  // the pages ahead asked for, or the start of a new block.
+  uintptr_t Further(Cursor& cursor, uintptr_t p, size_t n);
   // Starts a new block for `cursor` with room for at least `n` bytes.
   char* Refill(Cursor& cursor, size_t n);
+  // Moves the limit on and asks for the pages ahead of it.
+  void AskAhead(Cursor& cursor, uintptr_t from);
 
   Cursor cursors_[kStreams];
   std::vector<Block> blocks_;
+  bool prefaulted_ = false;
 };
 
 }  // namespace xov::tree

@@ -213,42 +213,44 @@ size_t DirTable::Hash(const DirO* mum, std::string_view name) {
 
 DirP DirTable::Find(const DirO* mum, std::string_view name) const {
   if (slots_.empty()) return nullptr;
-  size_t mask = slots_.size() - 1;
-  for (size_t i = Hash(mum, name) & mask;; i = (i + 1) & mask) {
-    DirP d = slots_[i];
-    if (d == nullptr) return nullptr;
-    if (d->Mum() == mum && d->Name() == name) return d;
+  const size_t mask = slots_.size() - 1;
+  const size_t h = Hash(mum, name);
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.dir == nullptr) return nullptr;
+    if (s.hash == h && s.dir->Mum() == mum && s.dir->Name() == name) return s.dir;
   }
 }
 
 void DirTable::Add(DirP d) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
-  size_t mask = slots_.size() - 1;
-  for (size_t i = Hash(d->Mum(), d->Name()) & mask;; i = (i + 1) & mask) {
-    DirP there = slots_[i];
-    if (there == nullptr) {
-      slots_[i] = d;
+  const size_t mask = slots_.size() - 1;
+  const size_t h = Hash(d->Mum(), d->Name());
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.dir == nullptr) {
+      s = {h, d};
       ++used_;
       return;
     }
-    if (there->Mum() == d->Mum() && there->Name() == d->Name()) return;
+    if (s.hash == h && s.dir->Mum() == d->Mum() && s.dir->Name() == d->Name()) return;
   }
 }
 
 void DirTable::Grow() {
-  std::vector<DirP> old(std::max<size_t>(64, slots_.size() * 2), nullptr);
+  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{0, nullptr});
   old.swap(slots_);
-  size_t mask = slots_.size() - 1;
-  for (DirP d : old) {
-    if (d == nullptr) continue;
-    size_t i = Hash(d->Mum(), d->Name()) & mask;
-    while (slots_[i] != nullptr) i = (i + 1) & mask;
-    slots_[i] = d;
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.dir == nullptr) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].dir != nullptr) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 
 void DirTable::Clear() {
-  std::vector<DirP>().swap(slots_);
+  std::vector<Slot>().swap(slots_);
   used_ = 0;
 }
 

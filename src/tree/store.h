@@ -45,7 +45,13 @@ class DirTable {
  private:
   static size_t Hash(const DirO* mum, std::string_view name);
   void Grow();
-  std::vector<DirP> slots_;
+  // The hash is kept beside the directory, so that neither a probe that
+  // misses nor a growth reads the directory itself.
+  struct Slot {
+    size_t hash;
+    DirP dir;
+  };
+  std::vector<Slot> slots_;
   size_t used_ = 0;
 };
 
