@@ -99,13 +99,47 @@ inline double CatMs(const std::string& path) {
   return RunMs({"cat", path});
 }
 
-// Where the realistic generator is: --gen PATH, else XOV_GEN_INDEX, else
-// none (the built-in generator is used).
-inline std::string RealisticGenerator(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--gen") == 0) return argv[i + 1];
-  const char* env = std::getenv("XOV_GEN_INDEX");
-  return env ? env : "";
+// The best of `runs` floor reads of `path`.
+inline double BestFloorMs(const std::string& path, int runs) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) best = std::min(best, ReadFloorMs(path));
+  return best;
+}
+
+// The options every benchmark takes: --runs N, --gen GEN.py (else the
+// XOV_GEN_INDEX environment variable, else the built-in generator),
+// --before PATH (an earlier build to measure beside), and entry counts.
+struct CommonArgs {
+  int runs = 5;
+  std::string gen;
+  std::string before;
+  std::vector<uint64_t> sizes;
+};
+
+// Reads the common options; `other(option, next)` takes a benchmark's own
+// and gives how many arguments it used (0: not its own).
+template <class Other>
+CommonArgs ParseArgs(int argc, char** argv, Other&& other) {
+  CommonArgs a;
+  if (const char* env = std::getenv("XOV_GEN_INDEX")) a.gen = env;
+  for (int i = 1; i < argc; ++i) {
+    std::string opt = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (opt == "--runs" && next) {
+      a.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (opt == "--gen" && next) {
+      a.gen = argv[++i];
+    } else if (opt == "--before" && next) {
+      a.before = argv[++i];
+    } else if (int used = other(opt, next)) {
+      i += used - 1;
+    } else if (!opt.empty() && opt[0] >= '0' && opt[0] <= '9') {
+      a.sizes.push_back(std::strtoull(opt.c_str(), nullptr, 10));
+    } else {
+      throw std::runtime_error("unknown option " + opt);
+    }
+  }
+  return a;
 }
 
 struct IndexFile {

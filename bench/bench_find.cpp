@@ -84,8 +84,7 @@ void FindAllFigures(const std::string& gen, uint64_t files, int runs) {
   std::string path = "/tmp/xov_bench_find_" + std::to_string(files) + ".txt";
   IndexFile ix = MakeIndex(gen, path, files);
   Load(root, path);
-  double floor = 1e300;
-  for (int r = 0; r < runs; ++r) floor = std::min(floor, ReadFloorMs(path));
+  double floor = BestFloorMs(path, runs);
   std::vector<ItemP> all = Entries(root);
   size_t text = 0;
   for (ItemP i : all) text += i->Name().size() + i->Desc().size();
@@ -119,8 +118,7 @@ void DirectoryMiss(uint64_t files, int runs) {
   std::string path = "/tmp/xov_bench_flat_" + std::to_string(files) + ".txt";
   FlatIndex ix = WriteFlatIndex(path, files);
   Load(root, path);
-  double floor = 1e300;
-  for (int r = 0; r < runs; ++r) floor = std::min(floor, ReadFloorMs(path));
+  double floor = BestFloorMs(path, runs);
   std::vector<ItemP> list;
   for (auto f = root.FileF(); f; f = f->NextFile()) list.push_back(f);
   size_t text = 0;
@@ -154,26 +152,16 @@ void DirectoryMiss(uint64_t files, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  uint64_t flat = 1000000;
-  std::vector<uint64_t> sizes;
-  std::string gen = RealisticGenerator(argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--gen" && i + 1 < argc) {
-      ++i;
-    } else if (a == "--flat" && i + 1 < argc) {
-      flat = std::strtoull(argv[++i], nullptr, 10);
-    } else {
-      sizes.push_back(std::strtoull(a.c_str(), nullptr, 10));
-    }
-  }
-  if (sizes.empty()) sizes = {1000000, 10000000};
   try {
-    if (flat > 0) DirectoryMiss(flat, runs);
-    for (uint64_t files : sizes) FindAllFigures(gen, files, runs);
+    uint64_t flat = 1000000;
+    CommonArgs args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
+      if (opt != "--flat" || !next) return 0;
+      flat = std::strtoull(next, nullptr, 10);
+      return 2;
+    });
+    if (args.sizes.empty()) args.sizes = {1000000, 10000000};
+    if (flat > 0) DirectoryMiss(flat, args.runs);
+    for (uint64_t files : args.sizes) FindAllFigures(args.gen, files, args.runs);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_find: %s\n", e.what());
     return 1;

@@ -93,7 +93,15 @@ std::string Self() {
 
 void DeepTrees(const std::string& dir, const std::string& before,
                const std::vector<uint64_t>& depths) {
-  std::printf("\nDeep tree: one header D levels deep (a/a/...:), peak RSS of the load\n");
+  // The process before any entry: the peak of loading an empty index.
+  std::string empty = dir + "/xov_bench_empty.txt";
+  std::ofstream(empty, std::ios::binary).flush();
+  const double base = static_cast<double>(LoadRuns(Self(), empty, 1).peak_kb) / 1024;
+  std::remove(empty.c_str());
+  std::printf(
+      "\nDeep tree: one header D levels deep (a/a/...:), peak RSS of the load; "
+      "%.1f MB for an empty index\n",
+      base);
   std::printf("%9s %9s %10s %10s %12s %12s\n", "depth", "file MB", "peak MB", "2x+16 MB",
               "before MB", "per level B");
   for (uint64_t depth : depths) {
@@ -122,7 +130,7 @@ void DeepTrees(const std::string& dir, const std::string& before,
     double peak = static_cast<double>(now.peak_kb) / 1024;
     std::printf("%9llu %9.2f %10.1f %10.1f %12s %12.0f\n", static_cast<unsigned long long>(depth),
                 mb, peak, 2 * mb + 16, old.c_str(),
-                (peak - 3.5) * 1024 * 1024 / static_cast<double>(depth));
+                (peak - base) * 1024 * 1024 / static_cast<double>(depth));
     std::remove(path.c_str());
   }
 }
@@ -131,31 +139,29 @@ void DeepTrees(const std::string& dir, const std::string& before,
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2]);
-  std::string dir = "/tmp", before;
-  int runs = 5;
+  std::string dir = "/tmp";
   bool keep = false;
-  std::vector<uint64_t> sizes, depths;
-  std::string gen = RealisticGenerator(argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--dir" && i + 1 < argc) {
-      dir = argv[++i];
-    } else if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--before" && i + 1 < argc) {
-      before = argv[++i];
-    } else if (a == "--gen" && i + 1 < argc) {
-      ++i;
-    } else if (a == "--deep" && i + 1 < argc) {
-      std::stringstream list(argv[++i]);
+  std::vector<uint64_t> depths;
+  CommonArgs args;
+  try {
+    args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
+      if (opt == "--keep") return (keep = true), 1;
+      if (!next) return 0;
+      if (opt == "--dir") return (dir = next), 2;
+      if (opt != "--deep") return 0;
+      std::stringstream list(next);
       for (std::string d; std::getline(list, d, ',');)
         depths.push_back(std::strtoull(d.c_str(), nullptr, 10));
-    } else if (a == "--keep") {
-      keep = true;
-    } else {
-      sizes.push_back(std::strtoull(a.c_str(), nullptr, 10));
-    }
+      return 2;
+    });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_load: %s\n", e.what());
+    return 2;
   }
+  const int runs = args.runs;
+  const std::string& gen = args.gen;
+  const std::string& before = args.before;
+  std::vector<uint64_t>& sizes = args.sizes;
   if (sizes.empty() && depths.empty()) sizes = {10000, 100000, 1000000, 10000000};
   try {
     if (!sizes.empty()) {
@@ -169,14 +175,9 @@ int main(int argc, char** argv) {
       std::string path = dir + "/xov_bench_" + std::to_string(files) + ".txt";
       IndexFile ix = MakeIndex(gen, path, files);
       ReadFloorMs(path);  // brings the file into the page cache
-      std::vector<double> floor, cat;
-      for (int r = 0; r < runs; ++r) {
-        floor.push_back(ReadFloorMs(path));
-        cat.push_back(CatMs(path));
-      }
+      double fl = BestFloorMs(path, runs), ct = 1e300;
+      for (int r = 0; r < runs; ++r) ct = std::min(ct, CatMs(path));
       Loaded now = LoadRuns(Self(), path, runs);
-      double fl = *std::min_element(floor.begin(), floor.end());
-      double ct = *std::min_element(cat.begin(), cat.end());
       double mb = static_cast<double>(ix.bytes) / 1e6;
       double peak = static_cast<double>(now.peak_kb) * 1024 / 1e6;
       char load[40], old[40] = "-", old_x[16] = "-";

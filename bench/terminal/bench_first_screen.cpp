@@ -40,24 +40,13 @@ double Median(const std::string& program, const std::string& dir, int runs) {
 
 int main(int argc, char** argv) {
   using namespace xov::bench;
-  int runs = 5;
-  std::string before;
-  std::vector<uint64_t> sizes;
-  std::string gen = RealisticGenerator(argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--before" && i + 1 < argc) {
-      before = argv[++i];
-    } else if (a == "--gen" && i + 1 < argc) {
-      ++i;
-    } else {
-      sizes.push_back(std::strtoull(a.c_str(), nullptr, 10));
-    }
-  }
-  if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
   try {
+    CommonArgs args = ParseArgs(argc, argv, [](const std::string&, const char*) { return 0; });
+    const int runs = args.runs;
+    const std::string& gen = args.gen;
+    const std::string& before = args.before;
+    std::vector<uint64_t> sizes = args.sizes;
+    if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
     const std::string xov = xov::e2e::BuiltProgram("xov");
     std::printf("generator: %s; medians of %d starts; floor and cat: best of %d\n",
                 gen.empty() ? "built-in" : gen.c_str(), runs, runs);
@@ -66,12 +55,9 @@ int main(int argc, char** argv) {
     for (uint64_t files : sizes) {
       ScratchDir dir("bench_first_screen");
       IndexFile ix = MakeIndex(gen, dir.File("00index.txt"), files);
-      ReadFloorMs(ix.path);
-      double floor = 1e300, cat = 1e300;
-      for (int r = 0; r < runs; ++r) {
-        floor = std::min(floor, ReadFloorMs(ix.path));
-        cat = std::min(cat, CatMs(ix.path));
-      }
+      ReadFloorMs(ix.path);  // brings the file into the page cache
+      double floor = BestFloorMs(ix.path, runs), cat = 1e300;
+      for (int r = 0; r < runs; ++r) cat = std::min(cat, CatMs(ix.path));
       double now = Median(xov, dir.Path(), runs);
       char old[24] = "-", old_x[16] = "-";
       if (!before.empty()) {
