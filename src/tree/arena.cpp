@@ -82,8 +82,13 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
   cursor.asked = nullptr;
-  cursor.big = size >= kHugePage;
+  cursor.big = cursor.ahead && size >= kHugePage;
   return cursor.next;
+}
+
+void Arena::Reset() {
+  for (Cursor& c : cursors_) c = {};
+  cursors_[kDirs].ahead = false;
 }
 
 void Arena::Release() {
@@ -91,7 +96,7 @@ void Arena::Release() {
   prefaulted_ = false;
   for (const Block& b : blocks_) munmap(b.base, b.size);
   blocks_.clear();
-  for (Cursor& c : cursors_) c = {};
+  Reset();
 }
 
 }  // namespace xov::tree

@@ -14,7 +14,7 @@ class Arena {
  public:
   enum Stream { kFiles, kDirs, kText, kStreams };
 
-  Arena() = default;
+  Arena() { Reset(); }
   ~Arena() { Release(); }
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
@@ -41,6 +41,7 @@ class Arena {
     char* end = nullptr;
     char* asked = nullptr;  // pages up to here are being faulted in
     bool big = false;       // the block is big enough to be faulted in ahead
+    bool ahead = true;      // the stream is faulted in ahead at all
     size_t next_size = 0;
   };
   struct Block {
@@ -52,6 +53,9 @@ class Arena {
   uintptr_t Further(Cursor& cursor, uintptr_t p, size_t n);
   // Starts a new block for `cursor` with room for at least `n` bytes.
   char* Refill(Cursor& cursor, size_t n);
+  // Empty cursors; directories are few in a real index and many only in a
+  // deep one, whose memory must stay small: their pages are not asked for.
+  void Reset();
   // Moves the limit on and asks for the pages ahead of it.
   void AskAhead(Cursor& cursor, uintptr_t from);
 

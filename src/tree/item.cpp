@@ -15,6 +15,8 @@ namespace {
 ItemPresenter* presenter = nullptr;
 
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 24, "a file entry should stay at 24 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 80,
+              "a directory entry should stay at 80 bytes");
 
 // Copies the name and the description (both already cut) to `to`.
 void PutText(char* to, std::string_view name, std::string_view desc) {
@@ -117,14 +119,15 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
   const char* text = FileText(s, name, desc);
   void* at = s.arena.Allocate(Arena::kFiles, sizeof(FileO), alignof(FileO));
   FileP f = new (at) FileO(text, name.size(), desc.size(), size, this);
-  if (file_l_ && f == file_l_ + 1 && text == file_l_->TextEnd()) {
+  FileP last = FileL();
+  if (last && f == last + 1 && text == last->TextEnd()) {
     // Right behind the last file, text and all: the run grows.
-    file_l_->bits_ &= ~kApartBit;
+    last->bits_ &= ~kApartBit;
     TextRun& run = s.runs[run_l_];
     ++run.count;
     run.text_end = f->TextEnd();
   } else {
-    if (file_l_) s.next_apart.emplace(file_l_, f);
+    if (last) s.next_apart.emplace(last, f);
     auto index = static_cast<uint32_t>(s.runs.size());
     s.runs.push_back({f, text, f->TextEnd(), 1, kNoRun, s.files});
     if (run_l_ == kNoRun) {
@@ -135,7 +138,6 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
     run_l_ = index;
   }
   if (file_nr_ == 0) file_f_ = f;
-  file_l_ = f;
   ++file_nr_;
   ++s.files;
 }
@@ -150,7 +152,7 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   char* text = static_cast<char*>(at) + sizeof(DirO);
   PutText(text, name, desc);
   DirP d = new (at) DirO(text, name.size(), desc.size(), this);
-  d->files_before_ = s.files;
+  d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
   if (dir_nr_ == 0) {
     dir_f_ = d;
   } else {
@@ -159,11 +161,17 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   dir_l_ = d;
   ++dir_nr_;
   s.dirs.push_back(d);
-  s.table.Add(d);
+  s.table.Add(s.dirs);
+}
+
+FileP DirO::FileL() const {
+  if (run_l_ == kNoRun) return nullptr;
+  const TextRun& run = store_->runs[run_l_];
+  return run.At(run.count - 1);
 }
 
 DirP DirO::SubDir(std::string_view name) const {
-  return store_->table.Find(this, name);
+  return store_->table.Find(store_->dirs, this, name);
 }
 
 DirP DirO::FindDir(std::string_view path) {
@@ -185,7 +193,7 @@ DirP DirO::FindDir(std::string_view path) {
 
 void DirO::Clear() {
   if (mum_ == nullptr) store_->Clear();
-  file_f_ = file_l_ = nullptr;
+  file_f_ = nullptr;
   dir_f_ = dir_l_ = nullptr;
   file_nr_ = dir_nr_ = 0;
   run_f_ = run_l_ = kNoRun;
@@ -211,46 +219,46 @@ size_t DirTable::Hash(const DirO* mum, std::string_view name) {
   return h ^ (reinterpret_cast<uintptr_t>(mum) * 0x9E3779B97F4A7C15ULL >> 7);
 }
 
-DirP DirTable::Find(const DirO* mum, std::string_view name) const {
+DirP DirTable::Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
-  const size_t h = Hash(mum, name);
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.dir == nullptr) return nullptr;
-    if (s.hash == h && s.dir->Mum() == mum && s.dir->Name() == name) return s.dir;
+  for (size_t i = Hash(mum, name) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) return nullptr;
+    DirP d = dirs[slots_[i] - 1];
+    if (d->Mum() == mum && d->Name() == name) return d;
   }
 }
 
-void DirTable::Add(DirP d) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+void DirTable::Add(const std::vector<DirP>& dirs) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow(dirs);
+  const DirP d = dirs.back();
   const size_t mask = slots_.size() - 1;
-  const size_t h = Hash(d->Mum(), d->Name());
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (s.dir == nullptr) {
-      s = {h, d};
+  for (size_t i = Hash(d->Mum(), d->Name()) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      slots_[i] = static_cast<uint32_t>(dirs.size());
       ++used_;
       return;
     }
-    if (s.hash == h && s.dir->Mum() == d->Mum() && s.dir->Name() == d->Name()) return;
+    DirP there = dirs[slots_[i] - 1];
+    if (there->Mum() == d->Mum() && there->Name() == d->Name()) return;
   }
 }
 
-void DirTable::Grow() {
-  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{0, nullptr});
+void DirTable::Grow(const std::vector<DirP>& dirs) {
+  std::vector<uint32_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.dir == nullptr) continue;
-    size_t i = s.hash & mask;
-    while (slots_[i].dir != nullptr) i = (i + 1) & mask;
-    slots_[i] = s;
+  for (uint32_t at : old) {
+    if (at == 0) continue;
+    DirP d = dirs[at - 1];
+    size_t i = Hash(d->Mum(), d->Name()) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = at;
   }
 }
 
 void DirTable::Clear() {
-  std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(slots_);
   used_ = 0;
 }
 

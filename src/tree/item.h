@@ -116,7 +116,7 @@ class DirO : public ItemO {
   uint32_t FileNr() const { return file_nr_; }
   uint32_t DirNr() const { return dir_nr_; }
   FileP FileF() const { return file_f_; }
-  FileP FileL() const { return file_l_; }
+  FileP FileL() const;
   DirP DirF() const { return dir_f_; }
   DirP DirL() const { return dir_l_; }
   DirP NextDir() const { return next_; }
@@ -136,7 +136,7 @@ class DirO : public ItemO {
   // index's order (the files made before it).
   const Store& Storage() const { return *store_; }
   uint32_t RunF() const { return run_f_; }
-  uint64_t FilesBefore() const { return files_before_; }
+  uint32_t FilesBefore() const { return files_before_; }
 
  protected:
   // The top of a tree, whose storage `store` is.
@@ -154,13 +154,14 @@ class DirO : public ItemO {
   Store* store_;
   DirP next_ = nullptr;
   FileP file_f_ = nullptr;
-  FileP file_l_ = nullptr;
   DirP dir_f_ = nullptr;
   DirP dir_l_ = nullptr;
   uint32_t dir_nr_ = 0;
   uint32_t run_f_;  // the runs of this directory's files (see store.h)
   uint32_t run_l_;
-  uint64_t files_before_ = 0;  // files made in the tree before this directory
+  // Files made in the tree before this directory (past 2^32 files it
+  // stays there, which only blurs the whole-tree search's order).
+  uint32_t files_before_ = 0;
 };
 
 // The root directory: a static object that owns the whole tree.

@@ -33,25 +33,21 @@ struct TextRun {
   size_t TextEndOf(size_t i) const { return static_cast<size_t>(At(i)->TextEnd() - text); }
 };
 
-// Directories by (parent, name): open addressing, the first of equal names
-// kept, so a header's path is found in constant time per segment.
+// Directories by (parent, name): open addressing over the directories'
+// places in the list of all of them, the first of equal names kept, so a
+// header's path is found in constant time per segment. A slot is four
+// bytes: a tree a million levels deep has a million directories.
 class DirTable {
  public:
-  DirP Find(const DirO* mum, std::string_view name) const;
-  // Adds `d` unless its parent has a subdirectory of that name already.
-  void Add(DirP d);
+  DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const;
+  // Adds dirs.back() unless its parent has a subdirectory of that name.
+  void Add(const std::vector<DirP>& dirs);
   void Clear();
 
  private:
   static size_t Hash(const DirO* mum, std::string_view name);
-  void Grow();
-  // The hash is kept beside the directory, so that neither a probe that
-  // misses nor a growth reads the directory itself.
-  struct Slot {
-    size_t hash;
-    DirP dir;
-  };
-  std::vector<Slot> slots_;
+  void Grow(const std::vector<DirP>& dirs);
+  std::vector<uint32_t> slots_;  // place in the list + 1; 0 is empty
   size_t used_ = 0;
 };
 
