@@ -79,21 +79,31 @@ double MemchrMs(const std::vector<ItemP>& entries, int runs) {
   return t.Best();
 }
 
+// The references for a search over `entries` of the index at `path`.
+struct References {
+  double floor;  // ms
+  double text;   // MB of names and descriptions
+  double mem;    // ms, one memchr pass over that text
+};
+
+References Measure(const std::string& path, const std::vector<ItemP>& entries, int runs) {
+  size_t text = 0;
+  for (ItemP i : entries) text += i->Name().size() + i->Desc().size();
+  return {BestFloorMs(path, runs), static_cast<double>(text) / 1e6, MemchrMs(entries, runs)};
+}
+
 void FindAllFigures(const std::string& gen, uint64_t files, int runs) {
   static xov::tree::RootO root;
   std::string path = "/tmp/xov_bench_find_" + std::to_string(files) + ".txt";
   IndexFile ix = MakeIndex(gen, path, files);
   Load(root, path);
-  double floor = BestFloorMs(path, runs);
   std::vector<ItemP> all = Entries(root);
-  size_t text = 0;
-  for (ItemP i : all) text += i->Name().size() + i->Desc().size();
-  double mem = MemchrMs(all, runs);
+  const References ref = Measure(path, all, runs);
   std::printf(
       "\nFindAll, %s generator, %llu files, %zu entries, %.1f MB of text; floor %.1f ms, "
       "memchr over the text %.2f ms\n",
-      ix.kind.c_str(), static_cast<unsigned long long>(files), all.size(),
-      static_cast<double>(text) / 1e6, floor, mem);
+      ix.kind.c_str(), static_cast<unsigned long long>(files), all.size(), ref.text, ref.floor,
+      ref.mem);
   std::printf("%-10s %9s %10s %10s %12s %10s %8s\n", "string", "matches", "best ms", "median ms",
               "one by one", "x memchr", "MB");
   for (const char* s : {"tetris", "needle", "4.2", "zip", "e"}) {
@@ -106,7 +116,7 @@ void FindAllFigures(const std::string& gen, uint64_t files, int runs) {
     if (plain.result != fast.result)
       throw std::runtime_error("FindAll and the plain pass disagree");
     std::printf("%-10s %9zu %10.2f %10.2f %12.2f %10.2f %8.1f\n", s, fast.result, fast.Best(),
-                MedianOf(fast.ms), plain.Best(), fast.Best() / mem,
+                MedianOf(fast.ms), plain.Best(), fast.Best() / ref.mem,
                 static_cast<double>(fast.result * sizeof(ItemP)) / 1e6);
   }
   root.Done();
@@ -118,16 +128,13 @@ void DirectoryMiss(uint64_t files, int runs) {
   std::string path = "/tmp/xov_bench_flat_" + std::to_string(files) + ".txt";
   FlatIndex ix = WriteFlatIndex(path, files);
   Load(root, path);
-  double floor = BestFloorMs(path, runs);
   std::vector<ItemP> list;
   for (auto f = root.FileF(); f; f = f->NextFile()) list.push_back(f);
-  size_t text = 0;
-  for (ItemP i : list) text += i->Name().size() + i->Desc().size();
-  double mem = MemchrMs(list, runs);
+  const References ref = Measure(path, list, runs);
   std::printf(
       "\nList search in one directory of %llu files (%.1f MB of text), from the first "
       "entry round to it; floor %.1f ms, memchr over the text %.2f ms\n",
-      static_cast<unsigned long long>(ix.files), static_cast<double>(text) / 1e6, floor, mem);
+      static_cast<unsigned long long>(ix.files), ref.text, ref.floor, ref.mem);
   std::printf("%-10s %9s %10s %10s %12s %10s  %s\n", "string", "found at", "best ms", "median ms",
               "one by one", "x memchr", "target 8 ms");
   for (std::string_view s :
@@ -142,7 +149,7 @@ void DirectoryMiss(uint64_t files, int runs) {
       throw std::runtime_error("NextMatch and the plain pass disagree");
     std::printf("%-10.*s %9zu %10.2f %10.2f %12.2f %10.2f  %s\n", static_cast<int>(s.size()),
                 s.data(), fast.result, fast.Best(), MedianOf(fast.ms), plain.Best(),
-                fast.Best() / mem,
+                fast.Best() / ref.mem,
                 fast.result != 0 ? "" : (MedianOf(fast.ms) <= 8 ? "met" : "MISSED"));
   }
   root.Done();
