@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +57,7 @@ bool InputO::Open(const std::string& name) {
     }
   }
   AtEnd = F < 0;
+  piece_ = 0;
   base_ = 0;
   pos_ = end_ = scanned_ = 0;
   before_ = '\n';
@@ -84,6 +86,7 @@ void InputO::FillBuf() {
     end_ -= pos_;
     pos_ = 0;
   }
+  piece_ = piece_ == 0 ? std::min(kFirstPiece, max_piece_) : std::min(piece_ * 2, max_piece_);
   size_t want = F >= 0 ? piece_ : 0;
   if (regular_) {
     // The size is taken once: the rest is read in one piece as soon as it

@@ -17,11 +17,13 @@ using FillHook = std::function<void(uint64_t bytes_read, uint64_t file_size)>;
 
 class InputO {
  public:
-  // Large pieces keep the read calls few; the size can be set smaller, which
-  // the tests use to put line ends at piece edges.
-  static constexpr size_t BufSize = size_t{1} << 20;
+  // Large pieces keep the read calls few, and pieces that fit the cache
+  // keep the parse fast: 128 KiB loaded a million entries faster than
+  // 1 MiB (and 8 KiB). The size can be set smaller, which the tests use to
+  // put line ends at piece edges.
+  static constexpr size_t BufSize = size_t{128} << 10;
 
-  explicit InputO(size_t piece = BufSize) : piece_(piece == 0 ? 1 : piece) {}
+  explicit InputO(size_t piece = BufSize) : max_piece_(piece == 0 ? 1 : piece) {}
   ~InputO() { Close(); }
   InputO(const InputO&) = delete;
   InputO& operator=(const InputO&) = delete;
@@ -56,7 +58,11 @@ class InputO {
   // A line that holds a lone carriage return: copied without it.
   std::string_view CopiedLine();
 
-  size_t piece_;
+  // Pieces start small and double up to the largest, so that a small
+  // index needs no big buffer.
+  static constexpr size_t kFirstPiece = size_t{64} << 10;
+  size_t max_piece_;
+  size_t piece_ = 0;
   int F = -1;
   bool regular_ = false;
   uint64_t FPos = 0;    // bytes read from the file so far

@@ -20,6 +20,9 @@ constexpr size_t kMaxBlock = 8 * kHugePage;
 // In a big block the pages this far ahead of the writes are faulted in,
 // a step at a time: a few megabytes more in memory, never a whole block.
 constexpr size_t kStep = kHugePage;
+// Only blocks this big are faulted in ahead: in a smaller tree the helper
+// would zero pages the load never reaches.
+constexpr size_t kAheadBlock = 4 * kHugePage;
 constexpr size_t kAhead = kHugePage;
 
 size_t RoundUp(size_t n, size_t to) {
@@ -72,9 +75,8 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
 }
 
 char* Arena::Refill(Cursor& cursor, size_t n) {
-  cursor.next_size =
-      cursor.next_size == 0 ? kFirstBlock : std::min(cursor.next_size * 2, kMaxBlock);
-  size_t size = std::max(cursor.next_size, RoundUp(n, 4096));
+  next_size_ = next_size_ == 0 ? kFirstBlock : std::min(next_size_ * 2, kMaxBlock);
+  size_t size = std::max(next_size_, RoundUp(n, 4096));
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
   blocks_.reserve(blocks_.size() + 1);
   void* base = MapBlock(size);
@@ -82,12 +84,13 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
   cursor.asked = nullptr;
-  cursor.big = cursor.ahead && size >= kHugePage;
+  cursor.big = cursor.ahead && size >= kAheadBlock;
   return cursor.next;
 }
 
 void Arena::Reset() {
   for (Cursor& c : cursors_) c = {};
+  next_size_ = 0;
   cursors_[kDirs].ahead = false;
 }
 

@@ -42,7 +42,6 @@ class Arena {
     char* asked = nullptr;  // pages up to here are being faulted in
     bool big = false;       // the block is big enough to be faulted in ahead
     bool ahead = true;      // the stream is faulted in ahead at all
-    size_t next_size = 0;
   };
   struct Block {
     void* base;
@@ -61,6 +60,9 @@ class Arena {
 
   Cursor cursors_[kStreams];
   std::vector<Block> blocks_;
+  // The streams grow their blocks together: a small tree stays in a few
+  // small blocks, a big one reaches big blocks (and huge pages) soon.
+  size_t next_size_ = 0;
   bool prefaulted_ = false;
 };
 
