@@ -104,7 +104,11 @@ void InputO::FillBuf() {
   if (got < want) AtEnd = true;
   end_ += got;
   FPos += got;
-  if (AtEnd) DropEndOfFileByte();
+  if (AtEnd) {
+    DropEndOfFileByte();
+    // The dropped byte may have been scanned already.
+    scanned_ = std::min(scanned_, end_ - pos_);
+  }
   if (on_fill_ && (got > 0 || regular_)) on_fill_(FPos, FSize_);
 }
 

@@ -274,5 +274,25 @@ TEST(InputO, TakesTheSizeOnceAndMendsAShortRead) {
   EXPECT_EQ(in.Position(), 9u);
 }
 
+// From a pipe the end shows only after the last byte has been read (and
+// scanned for a line end): the end-of-file byte is dropped all the same.
+TEST(InputO, APipeThatEndsInAnEndOfFileByte) {
+  for (size_t piece : {1, 2, 8192}) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "a\n\x1a", 3), 3);
+    ::close(fds[1]);
+    InputO in(piece);
+    ASSERT_TRUE(in.Open("/proc/self/fd/" + std::to_string(fds[0])));
+    ::close(fds[0]);
+    std::string line;
+    in.GetLine(line);
+    EXPECT_EQ(line, "a") << piece;
+    in.GetLine(line);
+    EXPECT_EQ(line, "") << piece;
+    EXPECT_EQ(in.Position(), 2u) << piece;
+  }
+}
+
 }  // namespace
 }  // namespace xov::index
