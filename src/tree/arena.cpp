@@ -75,8 +75,16 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
 }
 
 char* Arena::Refill(Cursor& cursor, size_t n) {
-  next_size_ = next_size_ == 0 ? kFirstBlock : std::min(next_size_ * 2, kMaxBlock);
-  size_t size = std::max(next_size_, RoundUp(n, 4096));
+  // A stream's first block is small whatever the others have reached: a
+  // stream that holds one entry must not take a huge page for it.
+  size_t least = kFirstBlock;
+  if (cursor.end == nullptr) {
+    next_size_ = std::max(next_size_, kFirstBlock);
+  } else {
+    next_size_ = std::min(next_size_ * 2, kMaxBlock);
+    least = next_size_;
+  }
+  size_t size = std::max(least, RoundUp(n, 4096));
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
   blocks_.reserve(blocks_.size() + 1);
   void* base = MapBlock(size);
