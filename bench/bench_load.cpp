@@ -1,63 +1,31 @@
-// Load benchmark: generates indexes of 10^4 to 10^7 file entries, then for
-// each one measures, beside a reference read of the same file in the same
-// run, the load into the tree, the peak resident memory and the time to
-// free the tree. Each load runs in a fresh child process, so that neither
-// the generator nor the reference adds to the memory measured.
+// Load benchmark: for indexes of 10^4 to 10^7 file entries, the load into
+// the tree in a fresh child process (time, time per entry, peak memory),
+// beside references measured in the same run: the file read in 8 KiB
+// pieces with its lines counted (the floor), `cat`, and optionally the
+// same load by an earlier build (--before its bench_load). With --deep, the
+// peak memory of indexes whose one header is D levels deep.
 //
-//   bench_load [--dir DIR] [--runs N] [--keep] [ENTRIES...]
-#include <fcntl.h>
+//   bench_load [--dir DIR] [--runs N] [--keep] [--gen GEN.py] [--before OLD]
+//              [--deep D,D,...] [ENTRIES...]
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "index/input.h"
 #include "index/parser.h"
-#include "index_generator.h"
 #include "tree/item.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The reference: the file in 8192-byte pieces, its lines counted with memchr.
-double ReferenceMs(const std::string& path, uint64_t& lines) {
-  auto t0 = Clock::now();
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  char buf[8192];
-  lines = 0;
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-    const char* p = buf;
-    const char* end = buf + n;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p)))) {
-      ++lines;
-      ++p;
-    }
-  }
-  ::close(fd);
-  return Ms(Clock::now() - t0);
-}
-
-struct LoadResult {
-  double load_ms = 0;
-  double free_ms = 0;
-  long max_rss_kb = 0;
-  uint64_t entries = 0;
-};
+using namespace xov::bench;
 
 // Counts the entries of the tree without recursion.
 uint64_t CountEntries(const xov::tree::DirO& root) {
@@ -72,53 +40,99 @@ uint64_t CountEntries(const xov::tree::DirO& root) {
   return n;
 }
 
-// Runs in the child: load, peak memory, free; the figures go to stdout.
+// Runs in the child: load, peak memory, free; the figures go to stdout as
+// "load_ms free_ms peak_kb entries" (earlier builds print the same).
 int ChildLoad(const char* path) {
   static xov::tree::RootO root;
   xov::index::InputO in;
-  auto t0 = Clock::now();
+  auto t0 = BenchClock::now();
   if (!in.Open(path)) return 3;
   xov::index::InitRoot(root, in);
-  auto t1 = Clock::now();
+  double load = MsSince(t0);
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   uint64_t entries = CountEntries(root);
-  auto t2 = Clock::now();
+  auto t2 = BenchClock::now();
   root.Done();
-  auto t3 = Clock::now();
-  std::printf("%.3f %.3f %ld %llu\n", Ms(t1 - t0), Ms(t3 - t2), ru.ru_maxrss,
+  std::printf("%.3f %.3f %ld %llu\n", load, MsSince(t2), ru.ru_maxrss,
               static_cast<unsigned long long>(entries));
   return 0;
 }
 
-LoadResult LoadInChild(const std::string& self, const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execl(self.c_str(), self.c_str(), "--child", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+struct Loaded {
+  std::vector<double> ms;
+  long peak_kb = 0;
+  uint64_t entries = 0;
+  double Best() const { return *std::min_element(ms.begin(), ms.end()); }
+  double Median() const { return MedianOf(ms); }
+};
+
+Loaded LoadRuns(const std::string& program, const std::string& path, int runs) {
+  Loaded l;
+  for (int r = 0; r < runs; ++r) {
+    std::string out;
+    RunMs({program, "--child", path}, &out);
+    std::istringstream in(out);
+    double load = 0, free_ms = 0;
+    long peak = 0;
+    unsigned long long entries = 0;
+    if (!(in >> load >> free_ms >> peak >> entries))
+      throw std::runtime_error("no figures from the child");
+    l.ms.push_back(load);
+    l.peak_kb = std::max(l.peak_kb, peak);
+    l.entries = entries;
   }
-  close(fds[1]);
-  char out[256] = {};
-  ssize_t got = 0, n;
-  while (got < static_cast<ssize_t>(sizeof out) - 1 &&
-         (n = read(fds[0], out + got, sizeof out - 1 - got)) > 0)
-    got += n;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  LoadResult r;
-  unsigned long long entries = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(out, "%lf %lf %ld %llu", &r.load_ms, &r.free_ms, &r.max_rss_kb, &entries) != 4)
-    throw std::runtime_error("the load failed in the child");
-  r.entries = entries;
-  return r;
+  return l;
+}
+
+std::string Self() {
+  char exe[4096];
+  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return len > 0 ? std::string(exe, static_cast<size_t>(len)) : "/proc/self/exe";
+}
+
+void DeepTrees(const std::string& dir, const std::string& before,
+               const std::vector<uint64_t>& depths) {
+  // The process before any entry: the peak of loading an empty index.
+  std::string empty = dir + "/xov_bench_empty.txt";
+  std::ofstream(empty, std::ios::binary).flush();
+  const double base = static_cast<double>(LoadRuns(Self(), empty, 1).peak_kb) / 1024;
+  std::remove(empty.c_str());
+  std::printf(
+      "\nDeep tree: one header D levels deep (a/a/...:), peak RSS of the load; "
+      "%.1f MB for an empty index\n",
+      base);
+  std::printf("%9s %9s %10s %10s %12s %12s\n", "depth", "file MB", "peak MB", "2x+16 MB",
+              "before MB", "per level B");
+  for (uint64_t depth : depths) {
+    std::string path = dir + "/xov_bench_deep_" + std::to_string(depth) + ".txt";
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << "a/\n\n";
+      for (uint64_t i = 0; i < depth; ++i) f << (i + 1 < depth ? "a/" : "a:");
+      f << "\nf.txt                 1\n\n";
+    }
+    double mb = 0;
+    {
+      std::ifstream f(path, std::ios::binary | std::ios::ate);
+      mb = static_cast<double>(f.tellg()) / 1e6;
+    }
+    Loaded now = LoadRuns(Self(), path, 1);
+    std::string old = "-";
+    // An earlier build kept every path: 891 MB at depth 30,000, growing
+    // with the square; deeper ones are not run.
+    if (!before.empty() && depth <= 30000) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.1f",
+                    static_cast<double>(LoadRuns(before, path, 1).peak_kb) / 1024);
+      old = buf;
+    }
+    double peak = static_cast<double>(now.peak_kb) / 1024;
+    std::printf("%9llu %9.2f %10.1f %10.1f %12s %12.0f\n", static_cast<unsigned long long>(depth),
+                mb, peak, 2 * mb + 16, old.c_str(),
+                (peak - base) * 1024 * 1024 / static_cast<double>(depth));
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace
@@ -126,56 +140,61 @@ LoadResult LoadInChild(const std::string& self, const std::string& path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2]);
   std::string dir = "/tmp";
-  int runs = 5;
   bool keep = false;
-  std::vector<uint64_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--dir" && i + 1 < argc) {
-      dir = argv[++i];
-    } else if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--keep") {
-      keep = true;
-    } else {
-      sizes.push_back(std::strtoull(a.c_str(), nullptr, 10));
-    }
-  }
-  if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
-  std::string self = "/proc/self/exe";
-  char exe[4096];
-  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (len > 0) self.assign(exe, static_cast<size_t>(len));
-
-  std::printf("%10s %9s %9s %9s %6s %8s %8s %9s %6s %8s\n", "files", "file MB", "ref ms", "load ms",
-              "x ref", "MB/s", "ns/entry", "peak MB", "x file", "free ms");
+  std::vector<uint64_t> depths;
+  CommonArgs args;
   try {
+    args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
+      if (opt == "--keep") return (keep = true), 1;
+      if (!next) return 0;
+      if (opt == "--dir") return (dir = next), 2;
+      if (opt != "--deep") return 0;
+      std::stringstream list(next);
+      for (std::string d; std::getline(list, d, ',');)
+        depths.push_back(std::strtoull(d.c_str(), nullptr, 10));
+      return 2;
+    });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_load: %s\n", e.what());
+    return 2;
+  }
+  const int runs = args.runs;
+  const std::string& gen = args.gen;
+  const std::string& before = args.before;
+  std::vector<uint64_t>& sizes = args.sizes;
+  if (sizes.empty() && depths.empty()) sizes = {10000, 100000, 1000000, 10000000};
+  try {
+    if (!sizes.empty()) {
+      std::printf("generator: %s; best of %d runs (median in brackets)\n",
+                  gen.empty() ? "built-in" : gen.c_str(), runs);
+      std::printf("%5s %9s %8s %8s %8s %16s %7s %6s %8s %8s %6s %16s %7s\n", "gen", "files",
+                  "file MB", "floor ms", "cat ms", "load ms", "x floor", "x cat", "ns/entry",
+                  "peak MB", "x file", "before ms", "x floor");
+    }
     for (uint64_t files : sizes) {
       std::string path = dir + "/xov_bench_" + std::to_string(files) + ".txt";
-      auto g = xov::bench::WriteIndex(path, files);
-      uint64_t lines = 0;
-      double ref = 1e300;
-      ReferenceMs(path, lines);  // brings the file into the page cache
-      for (int r = 0; r < runs; ++r) ref = std::min(ref, ReferenceMs(path, lines));
-      LoadResult best;
-      best.load_ms = best.free_ms = 1e300;
-      for (int r = 0; r < runs; ++r) {
-        LoadResult one = LoadInChild(self, path);
-        if (one.entries != g.files + g.dirs) throw std::runtime_error("the tree lost entries");
-        best.load_ms = std::min(best.load_ms, one.load_ms);
-        best.free_ms = std::min(best.free_ms, one.free_ms);
-        best.max_rss_kb = std::max(best.max_rss_kb, one.max_rss_kb);
+      IndexFile ix = MakeIndex(gen, path, files);
+      ReadFloorMs(path);  // brings the file into the page cache
+      double fl = BestFloorMs(path, runs), ct = 1e300;
+      for (int r = 0; r < runs; ++r) ct = std::min(ct, CatMs(path));
+      Loaded now = LoadRuns(Self(), path, runs);
+      double mb = static_cast<double>(ix.bytes) / 1e6;
+      double peak = static_cast<double>(now.peak_kb) * 1024 / 1e6;
+      char load[40], old[40] = "-", old_x[16] = "-";
+      std::snprintf(load, sizeof load, "%.1f (%.1f)", now.Best(), now.Median());
+      if (!before.empty()) {
+        Loaded then = LoadRuns(before, path, runs);
+        std::snprintf(old, sizeof old, "%.1f (%.1f)", then.Best(), then.Median());
+        std::snprintf(old_x, sizeof old_x, "%.2f", then.Best() / fl);
       }
-      double mb = static_cast<double>(g.bytes) / 1e6;
-      double peak_mb = static_cast<double>(best.max_rss_kb) * 1024 / 1e6;
-      std::printf("%10llu %9.1f %9.2f %9.2f %6.2f %8.0f %8.1f %9.1f %6.2f %8.2f\n",
-                  static_cast<unsigned long long>(files), mb, ref, best.load_ms, best.load_ms / ref,
-                  mb / (best.load_ms / 1000),
-                  best.load_ms * 1e6 / static_cast<double>(files + g.dirs), peak_mb, peak_mb / mb,
-                  best.free_ms);
+      std::printf("%5s %9llu %8.1f %8.2f %8.2f %16s %7.2f %6.2f %8.1f %8.1f %6.2f %16s %7s\n",
+                  ix.kind.c_str(), static_cast<unsigned long long>(files), mb, fl, ct, load,
+                  now.Best() / fl, now.Best() / ct,
+                  now.Best() * 1e6 / static_cast<double>(now.entries), peak, peak / mb, old, old_x);
       std::fflush(stdout);
       if (!keep) std::remove(path.c_str());
     }
+    if (!depths.empty()) DeepTrees(dir, before, depths);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_load: %s\n", e.what());
     return 1;

@@ -1,72 +1,155 @@
 // Fuzz target: any bytes as an index file, through the reader and the parser
-// into a tree. The tree must be consistent whatever the input; a format
-// error must be reported with a position inside the file.
+// into a tree. The first byte picks how the file is read (its piece size,
+// and a regular file or a pipe) and the second the search string's length;
+// the rest is the file. The tree must be consistent whatever the input, the
+// same whatever the piece size; a format error must be reported with a
+// position inside the file; the searches over packed text must agree with
+// the plain entry-by-entry test.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/input.h"
 #include "index/parser.h"
+#include "tree/find.h"
 #include "tree/item.h"
+#include "tree/search.h"
 
 namespace {
+
+using xov::tree::DirO;
+using xov::tree::ItemP;
 
 void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Counters equal list lengths, every entry names its parent, and each path
-// is its parent's path, a slash and its name.
-void CheckTree(const xov::tree::DirO& root) {
-  std::vector<const xov::tree::DirO*> todo{&root};
+// Counters equal list lengths, every entry names its parent, a shallow
+// directory's path is its parent's path, a slash and its name; gives every
+// entry, directory by directory.
+std::vector<ItemP> CheckTree(const DirO& root) {
+  std::vector<ItemP> all;
+  std::vector<std::pair<const DirO*, int>> todo{{&root, 0}};
   while (!todo.empty()) {
-    const xov::tree::DirO* d = todo.back();
+    auto [d, depth] = todo.back();
     todo.pop_back();
     uint32_t files = 0, dirs = 0;
     for (auto f = d->FileF(); f; f = f->NextFile(), ++files) {
-      Check(f->Mum() == d);
+      Check(f->Mum() == d && !f->IsDir());
       Check(f->Desc().size() <= xov::tree::DescMax);
       Check(f->Size() >= 0);
+      all.push_back(f);
     }
     for (auto s = d->DirF(); s; s = s->NextDir(), ++dirs) {
-      Check(s->Mum() == d);
-      Check(s->FName() == std::string(d->FName()) + "/" + std::string(s->Name()));
-      todo.push_back(s);
+      Check(s->Mum() == d && s->IsDir());
+      if (depth < 8) Check(s->FName() == d->FName() + "/" + std::string(s->Name()));
+      all.push_back(s);
+      todo.push_back({s, depth + 1});
     }
     Check(files == d->FileNr() && dirs == d->DirNr());
   }
+  return all;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// The file's bytes as a readable path: a memory file, or a pipe already
+// filled and closed at its far end. -1 when that cannot be made.
+int MakeInput(const uint8_t* data, size_t size, bool pipe_it, int& other) {
+  other = -1;
+  if (pipe_it) {
+    int fds[2];
+    if (size > 60000 || pipe(fds) != 0) return -1;
+    if (write(fds[1], data, size) != static_cast<ssize_t>(size)) size = 0;
+    close(fds[1]);
+    return fds[0];
+  }
   int fd = memfd_create("xov-fuzz-index", MFD_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   size_t done = 0;
   while (done < size) {
     ssize_t n = write(fd, data + done, size - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  xov::index::InputO in;
-  if (done == size && in.Open("/proc/self/fd/" + std::to_string(fd))) {
-    xov::tree::RootO root;
+  return done == size ? fd : (close(fd), -1);
+}
+
+struct Outcome {
+  std::optional<xov::index::FormatError> error;
+  size_t entries = 0;
+};
+
+Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t piece, bool pipe_it) {
+  Outcome out;
+  int other = -1;
+  int fd = MakeInput(data, size, pipe_it, other);
+  if (fd < 0) return out;
+  xov::index::InputO in(piece);
+  if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
     uint64_t last = 0;
     try {
       xov::index::InitRoot(root, in, [&](uint64_t read, uint64_t file_size) {
-        Check(read > last && read <= file_size && file_size == size);
+        Check(read >= last && read <= size && (pipe_it ? file_size == 0 : file_size == size));
         last = read;
       });
     } catch (const xov::index::FormatError& e) {
       Check(e.position <= size);
       Check(!xov::index::FormatErrorText(e).empty());
+      out.error = e;
     }
-    CheckTree(root);
   }
   close(fd);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const size_t pieces[] = {1, 2, 3, 7, 16, 64, 4096, xov::index::InputO::BufSize};
+  const size_t piece = pieces[data[0] % 8];
+  const bool pipe_it = (data[0] & 8) != 0;
+  const size_t sub_len = data[1] % 6;
+  data += 2;
+  size -= 2;
+
+  static xov::tree::RootO root, whole;
+  Outcome got = Load(root, data, size, piece, pipe_it);
+  std::vector<ItemP> all = CheckTree(root);
+  // Read whole, from a regular file: the same tree, the same error.
+  Outcome want = Load(whole, data, size, xov::index::InputO::BufSize, false);
+  std::vector<ItemP> all_whole = CheckTree(whole);
+  Check(all.size() == all_whole.size());
+  for (size_t i = 0; i < all.size(); ++i)
+    Check(all[i]->Name() == all_whole[i]->Name() && all[i]->Desc() == all_whole[i]->Desc());
+  Check(got.error.has_value() == want.error.has_value());
+  if (got.error)
+    Check(got.error->position == want.error->position && got.error->line == want.error->line);
+
+  // A search string from the file's own first bytes.
+  std::string_view sub(reinterpret_cast<const char*>(data), std::min(sub_len, size));
+  size_t plain = 0;
+  for (ItemP i : all) plain += i->Matches(sub);
+  Check(xov::tree::FindAll(root, sub).size() == plain);
+  std::vector<ItemP> list;
+  for (auto d = root.DirF(); d; d = d->NextDir()) list.push_back(d);
+  for (auto f = root.FileF(); f; f = f->NextFile()) list.push_back(f);
+  if (!list.empty()) {
+    const auto count = static_cast<int64_t>(list.size());
+    for (int64_t cur : {int64_t{0}, count / 2, count - 1}) {
+      int64_t at = cur;
+      do at = (at + 1) % count;
+      while (at != cur && !list[static_cast<size_t>(at)]->Matches(sub));
+      Check(xov::tree::NextMatch(list, cur, sub) == at);
+    }
+  }
+  root.Done();
+  whole.Done();
   return 0;
 }

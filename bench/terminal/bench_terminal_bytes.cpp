@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "first_screen.h"
 #include "flat_index.h"
 #include "harness/pty_session.h"
 #include "index_generator.h"
@@ -49,19 +50,6 @@ long ShownCount(const PtySession& s) {
   std::string row = s.RowText(s.Rows());
   size_t slash = row.find('/');
   return slash == std::string::npos ? -1 : std::atol(row.c_str() + slash + 1);
-}
-
-// The first screen is up: the position field shows entry 1 (at a million
-// entries it takes the "Pos:" label's place).
-bool FirstScreenUp(PtySession& s, int timeout_ms = 30000) {
-  return s.WaitUntil(
-      [&] {
-        std::string field = s.RowText(s.Rows()).substr(0, 14);
-        size_t at = field.find(" 1/");
-        return at != std::string::npos && at + 3 < field.size() && field[at + 3] >= '0' &&
-               field[at + 3] <= '9';
-      },
-      timeout_ms);
 }
 
 // Sends a key and returns the bytes written in answer to it.

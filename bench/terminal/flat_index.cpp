@@ -67,7 +67,7 @@ FlatIndex WriteFlatIndex(const std::string& path, uint64_t files) {
   Rng rng(0x5EED);
   std::string buf;
   std::string name;
-  char size[16];
+  char size[32];
   for (uint64_t i = 0; i < files; ++i) {
     bool special = i == out.near_end;
     name.clear();

@@ -245,7 +245,7 @@ void ListViewO::OpenDir() {
 }
 
 bool ListViewO::IsDir(int64_t at) const {
-  return dynamic_cast<const tree::DirO*>(Items[static_cast<size_t>(at)]) != nullptr;
+  return Items[static_cast<size_t>(at)]->IsDir();
 }
 
 void ListViewO::FindEverywhere() {

@@ -11,6 +11,7 @@
 #include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "tree/search.h"
 
 namespace xov::browser {
 
@@ -154,12 +155,7 @@ std::optional<std::string> AskFindAll(Backdrop& back) {
 }
 
 int64_t SearchNext(std::span<const tree::ItemP> items, int64_t cur) {
-  const int64_t count = static_cast<int64_t>(items.size());
-  int64_t at = cur;
-  for (;;) {
-    at = at + 1 == count ? 0 : at + 1;
-    if (at == cur || items[static_cast<size_t>(at)]->Matches(SStr)) return at;
-  }
+  return tree::NextMatch(items, cur, SStr);
 }
 
 }  // namespace xov::browser

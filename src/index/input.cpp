@@ -1,11 +1,13 @@
-// The line reader: one read per piece, one scan for the line ends, and the
-// caller's string reused, so that reading costs little more than the copy.
+// The line reader: one read per piece, one scan for the line ends, and each
+// line handed out where it lies in the buffer, so that reading costs little
+// more than the read calls themselves.
 #include "index/input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +18,8 @@
 namespace xov::index {
 
 namespace {
+constexpr char kEndOfFile = 26;
+
 // Index of the first carriage return or line feed in p[0, n), or n.
 size_t FindLineEnd(const char* p, size_t n) {
   size_t i = 0;
@@ -38,81 +42,143 @@ size_t FindLineEnd(const char* p, size_t n) {
 
 bool InputO::Open(const std::string& name) {
   Close();
-  FName = name;
   F = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   FPos = 0;
   FSize_ = 0;
+  regular_ = false;
   struct stat st;
   if (F >= 0 && ::fstat(F, &st) == 0) {
-    if (S_ISREG(st.st_mode)) FSize_ = static_cast<uint64_t>(st.st_size);
+    regular_ = S_ISREG(st.st_mode);
+    if (regular_) FSize_ = static_cast<uint64_t>(st.st_size);
     // A directory opens, but there is no index in it to read.
     if (S_ISDIR(st.st_mode)) {
       ::close(F);
       F = -1;
     }
   }
-  AtEnd = false;
-  Buf = std::make_unique<char[]>(BufSize);
+  AtEnd = F < 0;
+  piece_ = 0;
+  base_ = 0;
+  pos_ = end_ = scanned_ = 0;
+  before_ = '\n';
   FillBuf();
   return F >= 0;
 }
 
-void InputO::FillBuf() {
-  BPos = 0;
-  uint64_t rest = FSize_ - FPos;
-  if (rest > BufSize) {
-    BSize = BufSize;
-  } else {
-    BSize = static_cast<uint32_t>(rest);
-    AtEnd = true;
+size_t InputO::ReadSome(size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(F, buf_.data() + end_ + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
   }
-  uint32_t got = 0;
-  while (got < BSize) {
-    ssize_t n = ::read(F, Buf.get() + got, BSize - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<uint32_t>(n);
-  }
-  // A file that shrank while read ends where its data ends, rather than
-  // handing out stale bytes.
-  if (got < BSize) {
-    BSize = got;
-    AtEnd = true;
-  }
-  FPos += BSize;
-  if (on_fill_) on_fill_(FPos, FSize_);
+  return got;
 }
 
-void InputO::GetLine(std::string& s) {
-  s.clear();
-  for (;;) {
-    if (BPos == BSize) {
-      if (AtEnd) return;
-      FillBuf();
-      continue;
+void InputO::FillBuf() {
+  // The bytes not yet delivered move to the front; a line longer than the
+  // buffer makes it grow.
+  if (pos_ > 0) {
+    before_ = buf_[pos_ - 1];
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    base_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  piece_ = piece_ == 0 ? std::min(kFirstPiece, max_piece_) : std::min(piece_ * 2, max_piece_);
+  size_t want = F >= 0 ? piece_ : 0;
+  if (regular_) {
+    // The size is taken once: the rest is read in one piece as soon as it
+    // fits, so no fill after the first reads nothing.
+    uint64_t rest = FSize_ - FPos;
+    if (rest <= want) {
+      want = static_cast<size_t>(rest);
+      AtEnd = true;
     }
-    const char* p = Buf.get() + BPos;
-    size_t n = BSize - BPos;
+  }
+  if (buf_.size() < end_ + want) buf_.resize(end_ + want);
+  size_t got = F >= 0 ? ReadSome(want) : 0;
+  // A file that shrank while read ends where its data ends, rather than
+  // handing out stale bytes; a pipe ends where its writer stops.
+  if (got < want) AtEnd = true;
+  end_ += got;
+  FPos += got;
+  if (AtEnd) {
+    DropEndOfFileByte();
+    // The dropped byte may have been scanned already.
+    scanned_ = std::min(scanned_, end_ - pos_);
+  }
+  if (on_fill_ && (got > 0 || regular_)) on_fill_(FPos, FSize_);
+}
+
+void InputO::DropEndOfFileByte() {
+  if (end_ == 0 || buf_[end_ - 1] != kEndOfFile) return;
+  char prior = end_ >= 2 ? buf_[end_ - 2] : before_;
+  if (prior == '\n') --end_;
+}
+
+std::string_view InputO::NextLine() {
+  for (;;) {
+    const char* p = buf_.data() + pos_;
+    size_t n = end_ - pos_;
+    size_t k = scanned_ + FindLineEnd(p + scanned_, n - scanned_);
+    if (k < n) {
+      if (p[k] == '\n') {
+        pos_ += k + 1;
+        scanned_ = 0;
+        return {p, k};
+      }
+      if (k + 1 < n) {
+        scanned_ = 0;
+        if (p[k + 1] == '\n') {
+          pos_ += k + 2;
+          return {p, k};
+        }
+        return CopiedLine();
+      }
+      // A carriage return at the end of the buffer: what follows decides.
+      if (AtEnd) {
+        scanned_ = 0;
+        return CopiedLine();
+      }
+    } else if (AtEnd) {
+      // The last line, without a line feed; past it, empty lines.
+      pos_ = end_;
+      scanned_ = 0;
+      return {p, n};
+    }
+    // A long line is not scanned again from its start after each piece.
+    scanned_ = k;
+    FillBuf();
+  }
+}
+
+std::string_view InputO::CopiedLine() {
+  line_.clear();
+  for (;;) {
+    const char* p = buf_.data() + pos_;
+    size_t n = end_ - pos_;
     size_t k = FindLineEnd(p, n);
-    s.append(p, k);
-    BPos += static_cast<uint32_t>(k);
-    if (k == n) continue;  // the piece is used up: the line goes on in the next
-    ++BPos;
-    if (p[k] == '\n') return;
-    // A carriage return is dropped, wherever it stands; the usual one, just
-    // before the line feed, ends the line at once.
-    if (k + 1 < n && p[k + 1] == '\n') {
-      ++BPos;
-      return;
+    line_.append(p, k);
+    pos_ += k;
+    if (k < n) {
+      ++pos_;
+      if (p[k] == '\n') return line_;
+    } else if (AtEnd) {
+      return line_;
+    } else {
+      FillBuf();
     }
   }
 }
 
 void InputO::Close() {
-  Buf.reset();
+  std::vector<char>().swap(buf_);
+  std::string().swap(line_);
   if (F >= 0) ::close(F);
   F = -1;
-  BPos = BSize = 0;
+  pos_ = end_ = scanned_ = 0;
   AtEnd = true;
 }
 

@@ -1,22 +1,29 @@
-// The index line reader: reads one file forward in pieces of 8192 bytes and
-// hands out its lines without their line ends.
+// The index line reader: reads one file forward in large pieces and hands
+// out its lines, without their line ends, as views into its own buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace xov::index {
 
-// Told, after each piece is read, the bytes read so far and the file size.
+// Told, after each piece is read, the bytes read so far and the file size
+// (0 for a pipe or any other file whose size is not known).
 using FillHook = std::function<void(uint64_t bytes_read, uint64_t file_size)>;
 
 class InputO {
  public:
-  static constexpr uint32_t BufSize = 8192;
+  // Large pieces keep the read calls few, and pieces that fit the cache
+  // keep the parse fast: 128 KiB loaded a million entries faster than
+  // 1 MiB (and 8 KiB). The size can be set smaller, which the tests use to
+  // put line ends at piece edges.
+  static constexpr size_t BufSize = size_t{128} << 10;
 
-  InputO() = default;
+  explicit InputO(size_t piece = BufSize) : max_piece_(piece == 0 ? 1 : piece) {}
   ~InputO() { Close(); }
   InputO(const InputO&) = delete;
   InputO& operator=(const InputO&) = delete;
@@ -26,30 +33,48 @@ class InputO {
   bool Open(const std::string& name);
   // The next line: a line feed ends it, a carriage return is dropped
   // wherever it stands, and past the end every line is empty. Lines are
-  // whole, however long. Reuses the capacity of `s`.
-  void GetLine(std::string& s);
+  // whole, however long. The view is valid until the next call.
+  std::string_view NextLine();
+  // The next line, copied into `s`.
+  void GetLine(std::string& s) { s.assign(NextLine()); }
   // Frees the buffer and closes the file.
   void Close();
 
   // Position in the file of the next byte to be delivered.
-  uint64_t Position() const { return FPos - BSize + BPos; }
-  // Size of the file, taken once by Open.
+  uint64_t Position() const { return base_ + pos_; }
+  // Size of a regular file, taken once by Open; 0 for any other file.
   uint64_t FSize() const { return FSize_; }
   // Installs (or, with an empty hook, removes) the fill hook.
   void OnFill(FillHook hook) { on_fill_ = std::move(hook); }
 
  private:
-  // Loads the next piece into the buffer.
+  // Reads the next piece behind the bytes not yet delivered.
   void FillBuf();
+  // Reads up to `n` bytes at the buffer's end; the count read.
+  size_t ReadSome(size_t n);
+  // At the end of the data: a DOS editor's end-of-file byte that follows
+  // the last line end is not part of the file.
+  void DropEndOfFileByte();
+  // A line that holds a lone carriage return: copied without it.
+  std::string_view CopiedLine();
 
+  // Pieces start small and double up to the largest, so that a small
+  // index needs no big buffer.
+  static constexpr size_t kFirstPiece = size_t{64} << 10;
+  size_t max_piece_;
+  size_t piece_ = 0;
   int F = -1;
-  std::string FName;
-  uint64_t FPos = 0;    // bytes read into the buffer so far
+  bool regular_ = false;
+  uint64_t FPos = 0;    // bytes read from the file so far
   uint64_t FSize_ = 0;  // the file's size (read through FSize())
-  bool AtEnd = true;    // the buffer holds the last piece
-  std::unique_ptr<char[]> Buf;
-  uint32_t BPos = 0;   // next byte to deliver
-  uint32_t BSize = 0;  // valid bytes in the buffer
+  bool AtEnd = true;    // every byte of the file is in the buffer
+  std::vector<char> buf_;
+  uint64_t base_ = 0;   // position in the file of buf_[0]
+  size_t pos_ = 0;      // next byte to deliver
+  size_t end_ = 0;      // valid bytes in the buffer
+  size_t scanned_ = 0;  // bytes from pos_ on known to hold no line end
+  char before_ = '\n';  // the byte before buf_[0]; a line feed at the start
+  std::string line_;    // a line that could not be handed out in place
   FillHook on_fill_;
 };
 

@@ -1,6 +1,7 @@
 // The index parser: the root block, then one block per header line, each
-// entry going straight into the tree. Three line buffers are reused for the
-// whole file, so a line costs no allocation.
+// entry going straight into the tree. Lines are parsed where the reader
+// holds them; only the rare entry whose size stands on the next line has
+// its own line copied.
 #include "index/parser.h"
 
 #include <cstring>
@@ -20,7 +21,7 @@ constexpr size_t kDescColumn = 26;
 constexpr size_t kDescKept = 64;
 
 // Index of the first blank of `line`, or its length when it has none.
-size_t FirstBlank(const std::string& line) {
+size_t FirstBlank(std::string_view line) {
 #if defined(__SSE2__)
   // Names are short: one 16-byte look usually finds the blank.
   if (line.size() >= 16) {
@@ -33,37 +34,39 @@ size_t FirstBlank(const std::string& line) {
   return blank ? static_cast<size_t>(static_cast<const char*>(blank) - line.data()) : line.size();
 }
 
-// The reader's state for one parse: the reader and the reusable lines.
+// The reader's state for one parse: the reader and the copy of an entry
+// line whose size line is read after it.
 struct Parse {
   InputO& f00;
-  std::string line;
-  std::string size_line;
+  std::string held;
 
   // Reads one block, up to and including its empty line, into `dir`.
   void ParseBlock(tree::DirP dir) {
     for (;;) {
-      f00.GetLine(line);
+      std::string_view line = f00.NextLine();
       if (line.empty()) return;
       size_t name_len = FirstBlank(line);
       bool blank = name_len < line.size();
-      std::string_view name(line.data(), name_len);
-      std::string_view desc;
-      if (line.size() >= kDescColumn)
-        desc = std::string_view(line).substr(kDescColumn - 1, kDescKept);
-      if (!name.empty() && name.back() == '/') {
-        name.remove_suffix(1);
-        dir->AddDir(name, desc);
+      if (name_len > 0 && line[name_len - 1] == '/') {
+        dir->AddDir(line.substr(0, name_len - 1), DescOf(line));
         continue;
       }
-      const std::string* sizes = &line;
+      std::string_view sizes = line;
       if (!blank || line.size() < kSizeColumn) {
-        f00.GetLine(size_line);
-        sizes = &size_line;
+        // The next line replaces the view, so the entry line is kept first.
+        held.assign(line);
+        line = held;
+        sizes = f00.NextLine();
       }
-      std::optional<int32_t> size = SizeField(*sizes);
-      if (!size) throw FormatError{f00.Position(), *sizes};
-      dir->AddFile(name, desc, *size);
+      int64_t size = SizeValue(sizes);
+      if (size < 0) throw FormatError{f00.Position(), std::string(sizes)};
+      dir->AddFile(line.substr(0, name_len), DescOf(line), static_cast<int32_t>(size));
     }
+  }
+
+  static std::string_view DescOf(std::string_view line) {
+    return line.size() >= kDescColumn ? line.substr(kDescColumn - 1, kDescKept)
+                                      : std::string_view();
   }
 };
 
@@ -81,13 +84,12 @@ void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress) {
   CloseOnExit closer{f00};
   root.Done();
   if (progress) f00.OnFill(progress);
-  Parse parse{f00, {}, {}};
+  Parse parse{f00, {}};
   parse.ParseBlock(&root);
-  std::string header;
   for (;;) {
-    f00.GetLine(header);
+    std::string_view header = f00.NextLine();
     if (header.empty()) break;
-    header.pop_back();  // the ":" after the path, whatever it is
+    header.remove_suffix(1);  // the ":" after the path, whatever it is
     parse.ParseBlock(root.FindDir(header));
     if (header.empty()) break;
   }

@@ -48,18 +48,24 @@ int64_t QuickSize(const char* p) {
 }  // namespace
 
 std::optional<int32_t> SizeField(std::string_view line) {
+  int64_t size = SizeValue(line);
+  if (size < 0) return std::nullopt;
+  return static_cast<int32_t>(size);
+}
+
+int64_t SizeValue(std::string_view line) {
 #if defined(__SSE2__)
   if (line.size() >= kSizeColumn) {
     int64_t quick = QuickSize(line.data());
-    if (quick >= 0) return static_cast<int32_t>(quick);
+    if (quick >= 0) return quick;
   }
 #endif
   // Columns count from 1; index i holds column i + 1. The field ends in
   // column 23, or in column 22 when the line ends there.
   // Shorter than 22, the field is empty.
-  if (line.size() < kSizeColumn - 1) return std::nullopt;
+  if (line.size() < kSizeColumn - 1) return -1;
   size_t i = std::min(line.size(), kSizeColumn) - 1;
-  if (!IsDigit(line[i])) return std::nullopt;
+  if (!IsDigit(line[i])) return -1;
   // One pass right to left, adding each digit at its place; leading zeros
   // may run past any place value.
   uint64_t value = static_cast<uint64_t>(line[i] - '0');
@@ -68,10 +74,9 @@ std::optional<int32_t> SizeField(std::string_view line) {
     --i;
     if (place <= kMaxSize) place *= 10;
     uint64_t digit = static_cast<uint64_t>(line[i] - '0');
-    if (digit != 0 && (place > kMaxSize || (value += digit * place) > kMaxSize))
-      return std::nullopt;
+    if (digit != 0 && (place > kMaxSize || (value += digit * place) > kMaxSize)) return -1;
   }
-  return static_cast<int32_t>(value);
+  return static_cast<int64_t>(value);
 }
 
 }  // namespace xov::index

@@ -17,5 +17,8 @@ inline constexpr size_t kSizeColumn = 23;
 // column 23 itself (cut at the end of the line); at least one character,
 // digits only, at most 2147483647.
 std::optional<int32_t> SizeField(std::string_view line);
+// The same as a plain number, -1 when malformed: what the parser calls once
+// per entry (an optional comes back through memory, which shows there).
+int64_t SizeValue(std::string_view line);
 
 }  // namespace xov::index

@@ -1,5 +1,6 @@
-// Bump allocator that holds every entry of one tree and its text. Nothing in
-// it is destroyed one by one: releasing the arena frees the whole tree at once,
+// Bump allocator that holds every entry of one tree and its text, in three
+// streams: files, directories, and the files' text. Nothing in it is
+// destroyed one by one: releasing the arena frees the whole tree at once,
 // whatever its size or depth.
 #pragma once
 
@@ -11,26 +12,22 @@ namespace xov::tree {
 
 class Arena {
  public:
-  Arena() = default;
+  enum Stream { kFiles, kDirs, kText, kStreams };
+
+  Arena() { Reset(); }
   ~Arena() { Release(); }
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  // Room for a fixed-size object, suitably aligned (alignment up to a page).
-  void* AllocateNode(size_t n, size_t align) {
-    uintptr_t p = (reinterpret_cast<uintptr_t>(nodes_.next) + align - 1) & ~(uintptr_t{align} - 1);
-    // A fresh block starts on a page boundary, so it is aligned already.
-    if (p + n > reinterpret_cast<uintptr_t>(nodes_.end))
-      p = reinterpret_cast<uintptr_t>(Refill(nodes_, n));
-    nodes_.next = reinterpret_cast<char*>(p + n);
+  // Room for `n` bytes in `stream`, aligned to `align` (at most a page).
+  // Files and their texts each go to a stream of their own, so the files a
+  // directory gets in a row lie in a row, and so do their texts.
+  void* Allocate(Stream stream, size_t n, size_t align) {
+    Cursor& c = cursors_[stream];
+    uintptr_t p = (reinterpret_cast<uintptr_t>(c.next) + align - 1) & ~(uintptr_t{align} - 1);
+    if (c.next == nullptr || p + n > reinterpret_cast<uintptr_t>(c.limit)) p = Further(c, p, n);
+    c.next = reinterpret_cast<char*>(p + n);
     return reinterpret_cast<void*>(p);
-  }
-  // Room for bytes of text; text needs no alignment, so it packs tight.
-  char* AllocateText(size_t n) {
-    if (static_cast<size_t>(text_.end - text_.next) < n) Refill(text_, n);
-    char* p = text_.next;
-    text_.next += n;
-    return p;
   }
   // Gives every block back; the arena can be used again afterwards.
   void Release();
@@ -38,19 +35,35 @@ class Arena {
  private:
   struct Cursor {
     char* next = nullptr;
+    // Where the fast path stops: the block's end, or in a big block the
+    // next point at which the pages ahead are asked for.
+    char* limit = nullptr;
     char* end = nullptr;
+    char* asked = nullptr;  // pages up to here are being faulted in
+    bool big = false;       // the block is big enough to be faulted in ahead
+    bool ahead = true;      // the stream is faulted in ahead at all
   };
   struct Block {
     void* base;
     size_t size;
   };
+  // Past the limit: `p` (aligned) with room for `n` bytes in this block,
+  // the pages ahead asked for, or the start of a new block.
+  uintptr_t Further(Cursor& cursor, uintptr_t p, size_t n);
   // Starts a new block for `cursor` with room for at least `n` bytes.
   char* Refill(Cursor& cursor, size_t n);
+  // Empty cursors; directories are few in a real index and many only in a
+  // deep one, whose memory must stay small: their pages are not asked for.
+  void Reset();
+  // Moves the limit on and asks for the pages ahead of it.
+  void AskAhead(Cursor& cursor, uintptr_t from);
 
-  Cursor nodes_;
-  Cursor text_;
+  Cursor cursors_[kStreams];
   std::vector<Block> blocks_;
+  // The streams grow their blocks together: a small tree stays in a few
+  // small blocks, a big one reaches big blocks (and huge pages) soon.
   size_t next_size_ = 0;
+  bool prefaulted_ = false;
 };
 
 }  // namespace xov::tree

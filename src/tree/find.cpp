@@ -1,26 +1,57 @@
-// Whole-tree search and lookups without side effects.
+// Whole-tree search and lookups without side effects. The search scans the
+// tree's packed text run by run, in the order the files were made, and
+// slots each matching directory in where it was made.
 #include "tree/find.h"
 
 #include <utility>
 
+#include "tree/text_scan.h"
+
 namespace xov::tree {
 
+namespace {
+
+// Whether `d` lies below `top`.
+bool IsBelow(const DirO* d, const DirO* top) {
+  for (; d; d = d->Mum())
+    if (d == top) return true;
+  return false;
+}
+
+}  // namespace
+
 std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
-  // Depth first, each directory's subdirectories before its files, as an
-  // index written from the top of the archive down lists them.
   std::vector<ItemP> found;
-  std::vector<const DirO*> stack{&root};
-  while (!stack.empty()) {
-    const DirO* d = stack.back();
-    stack.pop_back();
-    for (DirP sub = d->DirF(); sub; sub = sub->NextDir())
-      if (sub->Matches(s)) found.push_back(sub);
-    for (FileP f = d->FileF(); f; f = f->NextFile())
-      if (f->Matches(s)) found.push_back(f);
-    std::vector<const DirO*> subs;
-    for (DirP sub = d->DirF(); sub; sub = sub->NextDir()) subs.push_back(sub);
-    stack.insert(stack.end(), subs.rbegin(), subs.rend());
+  const Store& st = root.Storage();
+  // A search below a subdirectory looks at the whole tree and keeps what
+  // lies below it: the order stays the index's.
+  const bool whole = root.Mum() == nullptr;
+  auto keep = [&](ItemP item) {
+    if (whole || IsBelow(item->Mum(), &root)) found.push_back(item);
+  };
+  size_t next_dir = 0;
+  // The directories made before file number `index`, in the order made.
+  auto dirs_before = [&](uint64_t index) {
+    for (; next_dir < st.dirs.size() && st.dirs[next_dir]->FilesBefore() <= index; ++next_dir)
+      if (st.dirs[next_dir]->Matches(s)) keep(st.dirs[next_dir]);
+  };
+  if (s.empty()) {
+    // No bytes to scan for: every file is tested (the empty string matches
+    // a file whose name or description is empty).
+    for (const TextRun& run : st.runs)
+      for (size_t i = 0; i < run.count; ++i) {
+        dirs_before(run.first_index + i);
+        if (run.At(i)->Matches(s)) keep(run.At(i));
+      }
+  } else {
+    const TextFinder finder(s);
+    for (const TextRun& run : st.runs)
+      for (size_t i = 0; (i = FirstMatchInRun(run, i, run.count, s, finder)) < run.count; ++i) {
+        dirs_before(run.first_index + i);
+        keep(run.At(i));
+      }
   }
+  dirs_before(UINT64_MAX);
   return found;
 }
 
@@ -31,9 +62,7 @@ const DirO* LookupDir(const DirO& from, std::string_view path) {
     std::string_view head = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     if (head.empty()) continue;
-    const DirO* found = here->DirF();
-    while (found && found->Name() != head) found = found->NextDir();
-    here = found;
+    here = here->SubDir(head);
   }
   return here;
 }

@@ -11,7 +11,8 @@ namespace xov::tree {
 
 // Every entry below `root` (directories and files, `root` itself not) whose
 // description or name contains `s` (a-z either case), in the order the
-// index lists them.
+// index lists them: the order they were made in, so a directory that a
+// header created stands where that header is.
 std::vector<ItemP> FindAll(const DirO& root, std::string_view s);
 
 // The directory a slash-separated path leads to from `from`, or null; unlike

@@ -6,46 +6,21 @@
 // together (for any other byte the OR is skipped). The last, partial step
 // looks at a window that ends at the text's end and drops the starts already
 // seen, so no load reads past the text.
-#include "tree/item.h"
-
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tree/item.h"
+#include "tree/text_scan.h"
 
 namespace xov::tree {
 
 namespace {
-
-uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
-
-bool IsLetter(uint8_t c) {
-  return Upper(c) >= 'A' && Upper(c) <= 'Z';
-}
 
 bool MatchesAt(std::string_view sub, const char* at) {
   for (size_t k = 0; k < sub.size(); ++k)
     if (Upper(static_cast<uint8_t>(at[k])) != Upper(static_cast<uint8_t>(sub[k]))) return false;
   return true;
 }
-
-#if defined(__SSE2__)
-// One byte of the string, as a comparison against folded text.
-struct ByteProbe {
-  __m128i fold, want;
-  explicit ByteProbe(uint8_t c)
-      : fold(_mm_set1_epi8(IsLetter(c) ? 0x20 : 0)),
-        want(_mm_set1_epi8(static_cast<char>(IsLetter(c) ? (c | 0x20) : c))) {}
-  __m128i Hits(const char* p) const {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_cmpeq_epi8(_mm_or_si128(v, fold), want);
-  }
-};
-#endif
 
 }  // namespace
 

@@ -1,56 +1,43 @@
 // Construction, lookup and disposal of tree entries. Entries and their text
-// are bump-allocated in the tree's arena; a directory's list links are the
-// only pointers between them.
+// are bump-allocated in the tree's arena; the runs, the directory table and
+// the list links are the only ways between them.
 #include "tree/item.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
-#include <utility>
 
-#include "tree/arena.h"
+#include "tree/store.h"
 
 namespace xov::tree {
 
 namespace {
 ItemPresenter* presenter = nullptr;
 
-// The text of an entry that has no description and no name yet.
-constexpr char kEmptyText[1] = {0};
+static_assert(sizeof(void*) != 8 || sizeof(FileO) == 24, "a file entry should stay at 24 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 80,
+              "a directory entry should stay at 80 bytes");
 
-uint32_t NameLen(std::string_view name) {
-  // Beyond 4 GiB a name is cut: no line of a real index comes near.
-  return static_cast<uint32_t>(std::min<size_t>(name.size(), std::numeric_limits<uint32_t>::max()));
+// Copies the name and the description (both already cut) to `to`.
+void PutText(char* to, std::string_view name, std::string_view desc) {
+  if (!name.empty()) std::memcpy(to, name.data(), name.size());
+  if (!desc.empty()) std::memcpy(to + name.size(), desc.data(), desc.size());
 }
 
-// Copies `s` to `to` and returns the end; an empty view may have no data.
-char* Put(char* to, std::string_view s) {
-  if (!s.empty()) std::memcpy(to, s.data(), s.size());
-  return to + s.size();
+std::string_view CutName(std::string_view name) {
+  return name.substr(0, NameMax);
+}
+std::string_view CutDesc(std::string_view desc) {
+  return desc.substr(0, DescMax);
 }
 
-// Writes the text layout the item reads: description length, name, description.
-char* PutText(char* t, std::string_view name, std::string_view desc) {
-  t[0] = static_cast<char>(desc.size());
-  return Put(Put(t + 1, name), desc);
+// The name and description copied into the text stream of `store`.
+const char* FileText(Store& store, std::string_view name, std::string_view desc) {
+  char* t = static_cast<char*>(store.arena.Allocate(Arena::kText, name.size() + desc.size(), 1));
+  PutText(t, name, desc);
+  return t;
 }
-
-// Holds the text of files made outside any tree.
-Arena& LooseArena() {
-  static Arena arena;
-  return arena;
-}
-
-static_assert(sizeof(void*) != 8 || sizeof(FileO) == 40, "a file entry should stay at 40 bytes");
 }  // namespace
-
-// A directory at the top of a tree owns the tree's storage and its own text,
-// which must survive a release of the arena.
-struct DirO::OwnStore {
-  Arena arena;
-  std::string text;
-};
 
 void SetPresenter(ItemPresenter* p) {
   presenter = p;
@@ -59,88 +46,113 @@ ItemPresenter* Presenter() {
   return presenter;
 }
 
-ItemO::ItemO(DirP mum) : mum_(mum), text_(kEmptyText), name_len_(0) {}
+ItemO::ItemO(const char* text, size_t name_len, size_t desc_len, DirP mum, bool dir)
+    : text_(text),
+      mum_(mum),
+      bits_(static_cast<uint32_t>(name_len) | static_cast<uint32_t>(desc_len) << kDescShift |
+            (dir ? kDirBit : kApartBit)) {}
 
-ItemO::ItemO(std::string_view name, std::string_view desc, DirP mum) : ItemO(mum) {
-  name = name.substr(0, NameLen(name));
-  desc = desc.substr(0, DescMax);
-  Arena& arena = mum ? *mum->arena_ : LooseArena();
-  char* t = arena.AllocateText(1 + name.size() + desc.size());
-  PutText(t, name, desc);
-  text_ = t;
-  name_len_ = static_cast<uint32_t>(name.size());
+void ItemO::Show(int row, bool highlighted) {
+  if (!presenter) return;
+  if (IsDir()) {
+    presenter->ShowDir(static_cast<const DirO&>(*this), row, highlighted);
+  } else {
+    presenter->ShowFile(static_cast<const FileO&>(*this), row, highlighted);
+  }
+}
+
+void ItemO::Select() {
+  if (!presenter) return;
+  if (IsDir()) {
+    presenter->SelectDir(static_cast<DirO&>(*this));
+  } else {
+    presenter->SelectFile(static_cast<FileO&>(*this));
+  }
+}
+
+ItemP ItemO::Next() const {
+  if (IsDir()) return static_cast<const DirO*>(this)->NextDir();
+  return static_cast<const FileO*>(this)->NextFile();
 }
 
 FileO::FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum)
-    : ItemO(name, desc, mum), size_(size) {}
+    : FileO(FileText(*mum->store_, CutName(name), CutDesc(desc)), CutName(name).size(),
+            CutDesc(desc).size(), size, mum) {}
 
-void FileO::Show(int row, bool highlighted) {
-  if (presenter) presenter->ShowFile(*this, row, highlighted);
+FileP FileO::NextFile() const {
+  // The file after this one in the arena, unless the list goes on elsewhere
+  // (or ends, or this file is in no list at all).
+  if ((bits_ & kApartBit) == 0) return const_cast<FileP>(this + 1);
+  const auto& apart = mum_->store_->next_apart;
+  auto at = apart.find(this);
+  return at == apart.end() ? nullptr : at->second;
 }
 
-void FileO::Select() {
-  if (presenter) presenter->SelectFile(*this);
-}
+DirO::DirO(const char* text, size_t name_len, size_t desc_len, DirP mum)
+    : ItemO(text, name_len, desc_len, mum, true),
+      store_(mum->store_),
+      run_f_(kNoRun),
+      run_l_(kNoRun) {}
 
-DirO::DirO(std::string_view name, std::string_view desc, DirP mum) : ItemO(mum) {
-  name = name.substr(0, NameLen(name));
-  desc = desc.substr(0, DescMax);
-  if (mum) {
-    arena_ = mum->arena_;
-    std::string_view up = mum->FName();
-    fname_len_ = up.size() + 1 + name.size();
-    char* t = arena_->AllocateText(1 + name.size() + desc.size() + fname_len_);
-    char* f = Put(PutText(t, name, desc), up);
-    *f = '/';
-    Put(f + 1, name);
-    text_ = t;
-  } else {
-    own_ = std::make_unique<OwnStore>();
-    arena_ = &own_->arena;
-    own_->text.resize(1 + name.size() + desc.size());
-    PutText(own_->text.data(), name, desc);
-    text_ = own_->text.data();
+DirO::DirO(std::string_view desc, Store* store)
+    : ItemO(desc.data(), 0, CutDesc(desc).size(), nullptr, true),
+      store_(store),
+      run_f_(kNoRun),
+      run_l_(kNoRun) {}
+
+std::string DirO::FName() const {
+  size_t len = 0;
+  for (const DirO* d = this; d->mum_; d = d->mum_) len += 1 + d->NameLen();
+  std::string path(len, '/');
+  for (const DirO* d = this; d->mum_; d = d->mum_) {
+    len -= d->NameLen();
+    if (d->NameLen() > 0) std::memcpy(path.data() + len, d->text_, d->NameLen());
+    --len;  // the slash in front of the name
   }
-  name_len_ = static_cast<uint32_t>(name.size());
-}
-
-DirO::~DirO() = default;
-
-template <class T, class... Args>
-T* DirO::Make(Args&&... args) {
-  // Entries in the arena are never destroyed one by one: the arena's release
-  // ends them all, and they hold nothing else to free.
-  return new (arena_->AllocateNode(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
-}
-
-void DirO::Clear() {
-  if (own_) own_->arena.Release();
-  file_f_ = file_l_ = nullptr;
-  dir_f_ = dir_l_ = nullptr;
-  file_nr_ = dir_nr_ = 0;
-}
-
-void DirO::Show(int row, bool highlighted) {
-  if (presenter) presenter->ShowDir(*this, row, highlighted);
-}
-
-void DirO::Select() {
-  if (presenter) presenter->SelectDir(*this);
+  return path;
 }
 
 void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
-  FileP f = Make<FileO>(name, desc, size, this);
-  if (file_nr_ == 0) {
-    file_f_ = f;
+  name = CutName(name);
+  desc = CutDesc(desc);
+  Store& s = *store_;
+  const char* text = FileText(s, name, desc);
+  void* at = s.arena.Allocate(Arena::kFiles, sizeof(FileO), alignof(FileO));
+  FileP f = new (at) FileO(text, name.size(), desc.size(), size, this);
+  FileP last = FileL();
+  if (last && f == last + 1 && text == last->TextEnd()) {
+    // Right behind the last file, text and all: the run grows.
+    last->bits_ &= ~kApartBit;
+    TextRun& run = s.runs[run_l_];
+    ++run.count;
+    run.text_end = f->TextEnd();
   } else {
-    file_l_->next_ = f;
+    if (last) s.next_apart.emplace(last, f);
+    auto index = static_cast<uint32_t>(s.runs.size());
+    s.runs.push_back({f, text, f->TextEnd(), 1, kNoRun, s.files});
+    if (run_l_ == kNoRun) {
+      run_f_ = index;
+    } else {
+      s.runs[run_l_].next = index;
+    }
+    run_l_ = index;
   }
-  file_l_ = f;
+  if (file_nr_ == 0) file_f_ = f;
   ++file_nr_;
+  ++s.files;
 }
 
 void DirO::AddDir(std::string_view name, std::string_view desc) {
-  DirP d = Make<DirO>(name, desc, this);
+  name = CutName(name);
+  desc = CutDesc(desc);
+  Store& s = *store_;
+  // The directory's text lies right behind it.
+  void* at =
+      s.arena.Allocate(Arena::kDirs, sizeof(DirO) + name.size() + desc.size(), alignof(DirO));
+  char* text = static_cast<char*>(at) + sizeof(DirO);
+  PutText(text, name, desc);
+  DirP d = new (at) DirO(text, name.size(), desc.size(), this);
+  d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
   if (dir_nr_ == 0) {
     dir_f_ = d;
   } else {
@@ -148,6 +160,18 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   }
   dir_l_ = d;
   ++dir_nr_;
+  s.dirs.push_back(d);
+  s.table.Add(s.dirs);
+}
+
+FileP DirO::FileL() const {
+  if (run_l_ == kNoRun) return nullptr;
+  const TextRun& run = store_->runs[run_l_];
+  return run.At(run.count - 1);
+}
+
+DirP DirO::SubDir(std::string_view name) const {
+  return store_->table.Find(store_->dirs, this, name);
 }
 
 DirP DirO::FindDir(std::string_view path) {
@@ -157,8 +181,7 @@ DirP DirO::FindDir(std::string_view path) {
     std::string_view head = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     if (head.empty()) continue;
-    DirP found = here->dir_f_;
-    while (found && found->Name() != head) found = found->NextDir();
+    DirP found = here->SubDir(head);
     if (!found) {
       here->AddDir(head, {});
       found = here->dir_l_;
@@ -168,6 +191,75 @@ DirP DirO::FindDir(std::string_view path) {
   return here;
 }
 
-RootO::RootO() : DirO({}, "Root directory", nullptr) {}
+void DirO::Clear() {
+  if (mum_ == nullptr) store_->Clear();
+  file_f_ = nullptr;
+  dir_f_ = dir_l_ = nullptr;
+  file_nr_ = dir_nr_ = 0;
+  run_f_ = run_l_ = kNoRun;
+}
+
+RootO::RootO() : DirO("Root directory", new Store), own_(&const_cast<Store&>(Storage())) {}
+
+RootO::~RootO() = default;
+
+// The storage.
+
+void Store::Clear() {
+  arena.Release();
+  std::vector<TextRun>().swap(runs);
+  std::vector<DirP>().swap(dirs);
+  table.Clear();
+  std::unordered_map<const FileO*, FileP>().swap(next_apart);
+  files = 0;
+}
+
+size_t DirTable::Hash(const DirO* mum, std::string_view name) {
+  size_t h = std::hash<std::string_view>()(name);
+  return h ^ (reinterpret_cast<uintptr_t>(mum) * 0x9E3779B97F4A7C15ULL >> 7);
+}
+
+DirP DirTable::Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(mum, name) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) return nullptr;
+    DirP d = dirs[slots_[i] - 1];
+    if (d->Mum() == mum && d->Name() == name) return d;
+  }
+}
+
+void DirTable::Add(const std::vector<DirP>& dirs) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow(dirs);
+  const DirP d = dirs.back();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(d->Mum(), d->Name()) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      slots_[i] = static_cast<uint32_t>(dirs.size());
+      ++used_;
+      return;
+    }
+    DirP there = dirs[slots_[i] - 1];
+    if (there->Mum() == d->Mum() && there->Name() == d->Name()) return;
+  }
+}
+
+void DirTable::Grow(const std::vector<DirP>& dirs) {
+  std::vector<uint32_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t at : old) {
+    if (at == 0) continue;
+    DirP d = dirs[at - 1];
+    size_t i = Hash(d->Mum(), d->Name()) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = at;
+  }
+}
+
+void DirTable::Clear() {
+  std::vector<uint32_t>().swap(slots_);
+  used_ = 0;
+}
 
 }  // namespace xov::tree

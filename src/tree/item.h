@@ -10,8 +10,6 @@
 
 namespace xov::tree {
 
-class Arena;
-
 class ItemO;
 class FileO;
 class DirO;
@@ -19,9 +17,12 @@ class RootO;
 using ItemP = ItemO*;
 using FileP = FileO*;
 using DirP = DirO*;
+struct Store;
 
-// Descriptions are kept to this many characters; names and paths are whole.
+// Descriptions are kept to this many characters; names are whole up to
+// NameMax, far beyond any real index.
 inline constexpr size_t DescMax = 54;
+inline constexpr size_t NameMax = (size_t{1} << 24) - 1;
 
 // True when sub occurs in text, the letters a-z compared without case.
 bool IsInStr(std::string_view sub, std::string_view text);
@@ -39,117 +40,140 @@ class ItemPresenter {
 void SetPresenter(ItemPresenter* presenter);
 ItemPresenter* Presenter();
 
+// What files and directories share. An entry knows its kind, and Show and
+// Select go to the presenter's function for that kind: a big index holds
+// millions of entries, and a table pointer in each would cost a third of a
+// file entry.
 class ItemO {
  public:
-  virtual ~ItemO() = default;
   ItemO(const ItemO&) = delete;
   ItemO& operator=(const ItemO&) = delete;
 
   // Draws the entry on list row `row` (0 = top screen row).
-  virtual void Show(int row, bool highlighted) = 0;
+  void Show(int row, bool highlighted);
   // What Enter on the entry does.
-  virtual void Select() = 0;
+  void Select();
   // The search string occurs in the description or else in the name.
   bool Matches(std::string_view s) const { return IsInStr(s, Desc()) || IsInStr(s, Name()); }
 
-  std::string_view Name() const { return {text_ + 1, name_len_}; }
-  std::string_view Desc() const { return {text_ + 1 + name_len_, DescLen()}; }
-  ItemP Next() const { return next_; }
+  std::string_view Name() const { return {text_, NameLen()}; }
+  std::string_view Desc() const { return {text_ + NameLen(), DescLen()}; }
+  // The next entry of the same kind in the parent's list, or null.
+  ItemP Next() const;
   DirP Mum() const { return mum_; }
+  bool IsDir() const { return (bits_ & kDirBit) != 0; }
 
  protected:
-  // Copies the name and the description (cut to DescMax) into mum's tree.
-  ItemO(std::string_view name, std::string_view desc, DirP mum);
-  // Leaves the text empty for the derived type to set.
-  explicit ItemO(DirP mum);
-  size_t DescLen() const { return static_cast<unsigned char>(text_[0]); }
+  ItemO(const char* text, size_t name_len, size_t desc_len, DirP mum, bool dir);
+  size_t NameLen() const { return bits_ & kNameMask; }
+  size_t DescLen() const { return (bits_ >> kDescShift) & 63; }
+  const char* TextEnd() const { return text_ + NameLen() + DescLen(); }
+
+  // bits_: the name's length, the description's, the kind, and for a file
+  // whether the next file of its list lies elsewhere than right after it.
+  static constexpr uint32_t kNameMask = static_cast<uint32_t>(NameMax);
+  static constexpr int kDescShift = 24;
+  static constexpr uint32_t kDirBit = 1u << 30;
+  static constexpr uint32_t kApartBit = 1u << 31;
 
  private:
   friend class DirO;
-  // The text: one byte with the description's length, the name, the
-  // description, and for a directory its path; it lives as long as the tree.
-  // Kept small: a big index holds millions of these.
-  ItemP next_ = nullptr;
-  DirP mum_ = nullptr;
+  friend class FileO;
+  friend struct Store;
+  friend struct TextRun;
+  // The name and then the description, in the tree's text; it lives as
+  // long as the tree.
   const char* text_;
-  uint32_t name_len_;
+  DirP mum_;
+  uint32_t bits_;
 };
 
+// A file entry: 24 bytes, with its text packed elsewhere. The files a
+// directory gets one after another lie one after another, so the next one
+// is found without a link.
 class FileO final : public ItemO {
  public:
-  // The text is copied into the tree that `mum` belongs to.
+  // A file outside any list; its text is copied into the tree that `mum`
+  // belongs to.
   FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum);
-  void Show(int row, bool highlighted) override;
-  void Select() override;
   int32_t Size() const { return size_; }
-  FileP NextFile() const { return static_cast<FileP>(Next()); }
+  FileP NextFile() const;
 
  private:
+  friend class DirO;
+  FileO(const char* text, size_t name_len, size_t desc_len, int32_t size, DirP mum)
+      : ItemO(text, name_len, desc_len, mum, false), size_(size) {}
   int32_t size_;
 };
 
-// Every entry of a tree, and its text, lives in one arena owned by the
-// directory at the top (the root); a directory reaches it through its parent.
-// Freeing the tree is one release of that arena, never a walk, so neither its
-// size nor its depth matters.
+// A directory entry. It does not keep its path, which is built from the
+// parent chain when it is asked for: a path kept in every directory grows
+// with the square of the tree's depth.
 class DirO : public ItemO {
  public:
-  // With a parent, the directory's text goes into the parent's tree; without
-  // one it starts a tree of its own.
-  DirO(std::string_view name, std::string_view desc, DirP mum);
-  // A directory at the top frees its whole tree.
-  ~DirO() override;
-  void Show(int row, bool highlighted) override;
-  void Select() override;
-
   // Path from the root: the parent's FName, "/", Name; empty for the root.
-  std::string_view FName() const { return {Desc().data() + DescLen(), fname_len_}; }
+  std::string FName() const;
   uint32_t FileNr() const { return file_nr_; }
   uint32_t DirNr() const { return dir_nr_; }
   FileP FileF() const { return file_f_; }
-  FileP FileL() const { return file_l_; }
+  FileP FileL() const;
   DirP DirF() const { return dir_f_; }
   DirP DirL() const { return dir_l_; }
-  DirP NextDir() const { return static_cast<DirP>(Next()); }
+  DirP NextDir() const { return next_; }
 
   void AddFile(std::string_view name, std::string_view desc, int32_t size);
   void AddDir(std::string_view name, std::string_view desc);
   // The directory a slash-separated path leads to from here. A directory on
   // the path that does not exist yet is created (empty description), so a
   // block always lands at its own path; empty segments are skipped and the
-  // empty path names this directory.
+  // empty path names this directory. Of two equal names the first counts.
   DirP FindDir(std::string_view path);
+  // The subdirectory named exactly `name`, the first of equal names, or null.
+  DirP SubDir(std::string_view name) const;
+
+  // For the searches that scan the tree's packed text: its storage, the
+  // first run of this directory's files, and the directory's place in the
+  // index's order (the files made before it).
+  const Store& Storage() const { return *store_; }
+  uint32_t RunF() const { return run_f_; }
+  uint32_t FilesBefore() const { return files_before_; }
 
  protected:
+  // The top of a tree, whose storage `store` is.
+  DirO(std::string_view desc, Store* store);
   // Drops every entry; the directory itself stays, empty. At the top of a
-  // tree this frees the storage of every entry below.
+  // tree this frees the storage of every entry below, without a walk.
   void Clear();
 
  private:
-  struct OwnStore;
-  // Allocates a new entry of type T in this tree's arena.
-  template <class T, class... Args>
-  T* Make(Args&&... args);
+  friend struct Store;
+  friend class FileO;
+  DirO(const char* text, size_t name_len, size_t desc_len, DirP mum);
 
-  size_t fname_len_ = 0;
   uint32_t file_nr_ = 0;
+  Store* store_;
+  DirP next_ = nullptr;
   FileP file_f_ = nullptr;
-  FileP file_l_ = nullptr;
-  uint32_t dir_nr_ = 0;
   DirP dir_f_ = nullptr;
   DirP dir_l_ = nullptr;
-  friend class ItemO;
-  Arena* arena_;
-  // Only at the top of a tree: its arena and the directory's own text.
-  std::unique_ptr<OwnStore> own_;
+  uint32_t dir_nr_ = 0;
+  uint32_t run_f_;  // the runs of this directory's files (see store.h)
+  uint32_t run_l_;
+  // Files made in the tree before this directory (past 2^32 files it
+  // stays there, which only blurs the whole-tree search's order).
+  uint32_t files_before_ = 0;
 };
 
 // The root directory: a static object that owns the whole tree.
 class RootO final : public DirO {
  public:
   RootO();
+  ~RootO();
   // Frees the tree but not the root, which is left empty.
   void Done() { Clear(); }
+
+ private:
+  std::unique_ptr<Store> own_;
 };
 
 }  // namespace xov::tree

@@ -4,7 +4,11 @@
 #include "index/parser.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,9 +65,9 @@ struct Loaded {
   std::vector<uint64_t> progress;
 };
 
-Loaded Load(const std::string& bytes) {
+Loaded Load(const std::string& bytes, size_t piece = 8192) {
   TempIndex file(bytes);
-  InputO in;
+  InputO in(piece);
   EXPECT_TRUE(in.Open(file.Path()));
   RootO root;
   Loaded l;
@@ -78,9 +82,9 @@ Loaded Load(const std::string& bytes) {
 }
 
 // The format error the index raises, or a failure when it loads.
-FormatError LoadError(const std::string& bytes) {
+FormatError LoadError(const std::string& bytes, size_t piece = InputO::BufSize) {
   TempIndex file(bytes);
-  InputO in;
+  InputO in(piece);
   EXPECT_TRUE(in.Open(file.Path()));
   RootO root;
   try {
@@ -272,6 +276,100 @@ TEST(Parser, ClosesTheReaderAndEmptiesTheRootFirst) {
   std::string line = "x";
   in.GetLine(line);  // closed: nothing more to read
   EXPECT_EQ(line, "");
+}
+
+// A DOS editor's end-of-file byte after the last line end is not an entry.
+TEST(Parser, AFinalEndOfFileByteAfterTheLastLineIsNotRead) {
+  std::vector<Row> one = {{"", "a.txt", 'f', 1, ""}};
+  EXPECT_EQ(Load("a.txt                 1\r\n\x1a").rows, one);
+  EXPECT_EQ(Load("a.txt                 1\n\n\x1a").rows, one);
+  EXPECT_EQ(Load("\x1a").rows, std::vector<Row>{});
+  // Anywhere else the byte is text, as before: a name of its own, whose size
+  // line is then missing, or part of a name.
+  EXPECT_EQ(LoadError("a.txt                 1\r\n\x1a\r\n").line, "");
+  EXPECT_EQ(LoadError("a.txt                 1\r\n\x1a\x1a").position, 27u);
+  EXPECT_EQ(Load("a.txt                 1\x1a\n").rows.size(), 1u);
+  FormatError e = LoadError("long_name_release_2.zip\r\n\x1a");
+  EXPECT_EQ(e.position, 25u);  // as if the byte were not there
+  EXPECT_EQ(e.line, "");
+}
+
+// Peak memory of loading `bytes` in a child process whose address space is
+// limited to what the process already has plus `room`: true when it loaded.
+bool LoadsWithin(const std::string& bytes, size_t room) {
+  TempIndex file(bytes);
+  size_t vm_kb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoul(line.substr(7));
+  if (vm_kb == 0) ADD_FAILURE() << "no VmSize";
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit lim{vm_kb * 1024 + room, vm_kb * 1024 + room};
+    setrlimit(RLIMIT_AS, &lim);
+    try {
+      InputO in;
+      static RootO root;
+      if (!in.Open(file.Path())) _exit(3);
+      InitRoot(root, in);
+      _exit(root.DirNr() == 1 ? 0 : 4);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status_code = 0;
+  waitpid(pid, &status_code, 0);
+  return WIFEXITED(status_code) && WEXITSTATUS(status_code) == 0;
+}
+
+// A directory does not keep its whole path: a header 100,000 levels deep
+// (a 200 KB file) once needed 10 GB for the paths alone.
+TEST(Parser, ADeepTreeLoadsInMemoryLinearInTheFile) {
+  std::string header;
+  for (int i = 0; i < 100000; ++i) header += "a/";
+  header.back() = ':';
+  std::string bytes = "a/\n\n" + header + "\nf.txt                 1\n\n";
+  ASSERT_TRUE(LoadsWithin(bytes, 64u << 20));
+  // The deepest directory is there, with its whole path.
+  TempIndex file(bytes);
+  InputO in;
+  ASSERT_TRUE(in.Open(file.Path()));
+  RootO root;
+  InitRoot(root, in);
+  tree::DirP d = &root;
+  int depth = 0;
+  while (d->DirF()) d = d->DirF(), ++depth;
+  EXPECT_EQ(depth, 100000);
+  EXPECT_EQ(d->FileF()->Name(), "f.txt");
+  std::string path;
+  for (int i = 0; i < 100000; ++i) path += "/a";
+  EXPECT_EQ(std::string(d->FName()), path);
+}
+
+// Lines are parsed where the reader holds them: small pieces, which put
+// every line and size line across piece edges, give the same tree and the
+// same error.
+TEST(Parser, PieceSizeChangesNoTreeAndNoError) {
+  std::string long_names;
+  for (int i = 0; i < 50; ++i)
+    long_names += "d" + std::to_string(i) + "/\nlong_name_release_" + std::to_string(i) +
+                  ".zip\r\n" + std::string(20, ' ') + std::to_string(100 + i) + "\r\nx\ry.txt" +
+                  std::string(16, ' ') + "1\r\r\n";
+  const std::string indexes[] = {kExample, long_names + "\n" + "d7:\nin.txt                2  D\n"};
+  for (const std::string& bytes : indexes) {
+    std::vector<Row> whole = Load(bytes, InputO::BufSize).rows;
+    for (size_t piece : {1, 2, 3, 7, 64}) EXPECT_EQ(Load(bytes, piece).rows, whole) << piece;
+  }
+  // The example without the empty line that ends it, and one more block.
+  const std::string broken =
+      std::string(kExample, sizeof kExample - 3) + "x:\n" + "long_name_release_2.zip\n 12x\n";
+  FormatError whole = LoadError(broken);
+  for (size_t piece : {1, 2, 3, 7, 64}) {
+    FormatError e = LoadError(broken, piece);
+    EXPECT_EQ(e.position, whole.position) << piece;
+    EXPECT_EQ(e.line, whole.line) << piece;
+  }
+  EXPECT_EQ(whole.line, " 12x");
 }
 
 }  // namespace

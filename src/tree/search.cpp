@@ -1,0 +1,70 @@
+// The list search: entry by entry for any list, by runs of packed text for
+// a directory's own list.
+#include "tree/search.h"
+
+#include <algorithm>
+
+#include "tree/text_scan.h"
+
+namespace xov::tree {
+
+namespace {
+
+// The directory whose list `items` is, entry for entry, or null.
+const DirO* ListOwner(std::span<const ItemP> items) {
+  const DirO* d = items.front()->Mum();
+  if (d == nullptr || d->DirNr() + static_cast<size_t>(d->FileNr()) != items.size()) return nullptr;
+  size_t i = 0;
+  for (DirP sub = d->DirF(); sub; sub = sub->NextDir())
+    if (items[i++] != sub) return nullptr;
+  const Store& st = d->Storage();
+  for (uint32_t r = d->RunF(); r != kNoRun; r = st.runs[r].next) {
+    const TextRun& run = st.runs[r];
+    for (size_t k = 0; k < run.count; ++k)
+      if (items[i++] != run.At(k)) return nullptr;
+  }
+  return d;
+}
+
+// The first index in [lo, hi) of `d`'s list whose entry matches, or -1.
+int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int64_t hi,
+                    std::string_view s, const TextFinder& finder) {
+  const int64_t dirs = d.DirNr();
+  for (int64_t i = lo; i < std::min(hi, dirs); ++i)
+    if (items[static_cast<size_t>(i)]->Matches(s)) return i;
+  const Store& st = d.Storage();
+  int64_t base = dirs;  // list index of the run's first file
+  for (uint32_t r = d.RunF(); r != kNoRun && base < hi; r = st.runs[r].next) {
+    const TextRun& run = st.runs[r];
+    const int64_t end = base + run.count;
+    if (end > lo) {
+      auto from = static_cast<size_t>(std::max(lo, base) - base);
+      auto to = static_cast<size_t>(std::min(hi, end) - base);
+      size_t at = FirstMatchInRun(run, from, to, s, finder);
+      if (at < to) return base + static_cast<int64_t>(at);
+    }
+    base = end;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s) {
+  const int64_t count = static_cast<int64_t>(items.size());
+  if (!s.empty() && count > 1) {
+    if (const DirO* d = ListOwner(items)) {
+      const TextFinder finder(s);
+      int64_t at = FirstInList(*d, items, cur + 1, count, s, finder);
+      if (at < 0) at = FirstInList(*d, items, 0, cur, s, finder);
+      return at < 0 ? cur : at;
+    }
+  }
+  int64_t at = cur;
+  for (;;) {
+    at = at + 1 == count ? 0 : at + 1;
+    if (at == cur || items[static_cast<size_t>(at)]->Matches(s)) return at;
+  }
+}
+
+}  // namespace xov::tree

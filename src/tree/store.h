@@ -1,0 +1,66 @@
+// The storage of one tree: the arena that holds every entry and its text,
+// the runs of files that lie one after another, the directories in the
+// order they were made, and the table that finds a directory by its parent
+// and name. Only the tree's own code and its searches look in here.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tree/arena.h"
+#include "tree/item.h"
+
+namespace xov::tree {
+
+inline constexpr uint32_t kNoRun = UINT32_MAX;
+
+// Files of one directory that lie one after another, their texts too: a
+// search scans the text of a run in one pass. A directory whose block
+// comes in one piece has a run or a few (one per arena block).
+struct TextRun {
+  FileP first;
+  const char* text;      // the first file's text
+  const char* text_end;  // just past the last file's text
+  uint32_t count;
+  uint32_t next;         // the directory's next run, or kNoRun
+  uint64_t first_index;  // files made in the tree before `first`
+
+  FileP At(size_t i) const { return first + i; }
+  // Offset in the run's text where file i's text starts.
+  size_t TextAt(size_t i) const { return static_cast<size_t>(At(i)->text_ - text); }
+  size_t TextEndOf(size_t i) const { return static_cast<size_t>(At(i)->TextEnd() - text); }
+};
+
+// Directories by (parent, name): open addressing over the directories'
+// places in the list of all of them, the first of equal names kept, so a
+// header's path is found in constant time per segment. A slot is four
+// bytes: a tree a million levels deep has a million directories.
+class DirTable {
+ public:
+  DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const;
+  // Adds dirs.back() unless its parent has a subdirectory of that name.
+  void Add(const std::vector<DirP>& dirs);
+  void Clear();
+
+ private:
+  static size_t Hash(const DirO* mum, std::string_view name);
+  void Grow(const std::vector<DirP>& dirs);
+  std::vector<uint32_t> slots_;  // place in the list + 1; 0 is empty
+  size_t used_ = 0;
+};
+
+struct Store {
+  Arena arena;
+  std::vector<TextRun> runs;  // in the order their first files were made
+  std::vector<DirP> dirs;     // every directory below the top, in the order made
+  DirTable table;
+  // For a file whose next file lies elsewhere: that next file.
+  std::unordered_map<const FileO*, FileP> next_apart;
+  uint64_t files = 0;  // files made so far
+
+  void Clear();
+};
+
+}  // namespace xov::tree

@@ -1,0 +1,78 @@
+// Candidate starts by the first two bytes, and the scan of a run of files.
+#include "tree/text_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xov::tree {
+
+TextFinder::TextFinder(std::string_view sub)
+    : sub_(sub),
+      last_(sub.size() - 1)
+#if defined(__SSE2__)
+      ,
+      first_probe_(static_cast<uint8_t>(sub.front())),
+      last_probe_(static_cast<uint8_t>(sub.back()))
+#endif
+{
+}
+
+bool TextFinder::At(const char* p) const {
+  for (size_t k = 0; k < sub_.size(); ++k)
+    if (Upper(static_cast<uint8_t>(p[k])) != Upper(static_cast<uint8_t>(sub_[k]))) return false;
+  return true;
+}
+
+size_t TextFinder::Next(const char* t, size_t n, size_t from) const {
+  if (n < sub_.size()) return n;
+  const size_t starts = n - last_;  // a match may begin before this
+#if defined(__SSE2__)
+  // Whole windows while the last byte's probe reads inside the text.
+  for (; from + 16 <= starts; from += 16) {
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(first_probe_.Hits(t + from), last_probe_.Hits(t + from + last_))));
+    for (; hits != 0; hits &= hits - 1) {
+      size_t at = from + static_cast<size_t>(__builtin_ctz(hits));
+      if (At(t + at)) return at;
+    }
+  }
+#endif
+  for (; from < starts; ++from)
+    if (At(t + from)) return from;
+  return n;
+}
+
+size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_view sub,
+                       const TextFinder& finder) {
+  if (from >= to) return to;
+  const size_t end = run.TextEndOf(to - 1);
+  size_t p = run.TextAt(from);
+  size_t i = from;
+  for (;;) {
+    size_t c = finder.Next(run.text, end, p);
+    if (c >= end) return to;
+    // The file whose text holds the candidate: the last that starts at or
+    // before it (files with no text start where the next one does).
+    // Galloping from the last one found: hits come in order, often close.
+    size_t lo = i, step = 1;
+    while (lo + step < to && run.TextAt(lo + step) <= c) {
+      lo += step;
+      step *= 2;
+    }
+    size_t hi = std::min(lo + step, to);
+    while (hi - lo > 1) {
+      size_t mid = lo + (hi - lo) / 2;
+      if (run.TextAt(mid) <= c) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    i = lo;
+    if (run.At(i)->Matches(sub)) return i;
+    p = run.TextEndOf(i);
+    ++i;
+  }
+}
+
+}  // namespace xov::tree

@@ -1,0 +1,70 @@
+// Scanning packed text for a search string: the start positions where its
+// first two bytes occur, sixteen positions at a time, and the runs of a
+// directory's files scanned in one pass with each hit mapped back to its
+// file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tree/store.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace xov::tree {
+
+inline uint8_t Upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+inline bool IsLetter(uint8_t c) {
+  return Upper(c) >= 'A' && Upper(c) <= 'Z';
+}
+
+#if defined(__SSE2__)
+// One byte of the string, as a comparison against folded text. A byte is
+// folded with one OR of 0x20, which for a letter maps exactly its two cases
+// together (for any other byte the OR is skipped).
+struct ByteProbe {
+  __m128i fold, want;
+  explicit ByteProbe(uint8_t c)
+      : fold(_mm_set1_epi8(IsLetter(c) ? 0x20 : 0)),
+        want(_mm_set1_epi8(static_cast<char>(IsLetter(c) ? (c | 0x20) : c))) {}
+  __m128i Hits(const char* p) const {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_cmpeq_epi8(_mm_or_si128(v, fold), want);
+  }
+};
+#endif
+
+// Where a non-empty search string occurs in a text, without case. Start
+// positions are found sixteen at a time by the string's first and last
+// bytes (a pair much rarer than two neighbours), and the whole string is
+// compared only there.
+class TextFinder {
+ public:
+  explicit TextFinder(std::string_view sub);
+  // The first position at or after `from` where the string occurs whole in
+  // t[0, n), or n. Reads no byte at or past t[n].
+  size_t Next(const char* t, size_t n, size_t from) const;
+
+ private:
+  bool At(const char* p) const;
+  std::string_view sub_;
+  size_t last_;  // offset of the last byte
+#if defined(__SSE2__)
+  ByteProbe first_probe_, last_probe_;
+#endif
+};
+
+// The first file i in [from, to) of `run` that matches `sub`, or `to`. The
+// run's text is scanned in one pass; only a file where the string occurs
+// (perhaps running on into the next file's text) is tested, and the scan
+// goes on after it.
+size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_view sub,
+                       const TextFinder& finder);
+
+}  // namespace xov::tree
