@@ -14,10 +14,16 @@ void LoadMeter::operator()(uint64_t done, uint64_t total) {
   const Clock::time_point now = now_();
   if (now - start_ < After) return;
   if (shown_ && now - last_ < Every) return;
-  const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
   console::GoToXY(52, 12);
-  console::WriteInt(percent, 3);
-  console::WriteChr('%');
+  if (total == 0 && done > 0) {
+    // A pipe has no size to take a share of: the amount read so far shows
+    // that the load goes on.
+    console::WriteInt(static_cast<int64_t>(done >> 20), 4);
+    console::WriteStr(" MB");
+  } else {
+    console::WriteInt(total == 0 ? 100 : static_cast<int64_t>(done * 100 / total), 3);
+    console::WriteChr('%');
+  }
   console::ShowScr();
   last_ = now;
   shown_ = true;

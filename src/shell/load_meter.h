@@ -21,7 +21,8 @@ class LoadMeter {
   explicit LoadMeter(Now now = Clock::now);
 
   // Called as the reader fills its buffer: gives pending signals their
-  // effect and, when due, shows the percentage at column 52, row 12.
+  // effect and, when due, shows the percentage at column 52, row 12; for an
+  // input of unknown size (total 0, a pipe) the megabytes read instead.
   void operator()(uint64_t done, uint64_t total);
 
  private:

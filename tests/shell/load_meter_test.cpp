@@ -62,5 +62,18 @@ TEST_F(LoadMeterTest, AnEmptyFileCountsAsDone) {
   EXPECT_EQ(Shown(), "Parsing index file... 100% ");
 }
 
+// A pipe reports no size: the amount read stands in for the share, so the
+// figure never claims a load is done while it goes on.
+TEST_F(LoadMeterTest, AnInputOfUnknownSizeShowsTheMegabytesRead) {
+  LoadMeter meter([this] { return now_; });
+  now_ += 1s;
+  auto shown = [&] { return platform_.RowText(12).substr(29, 30); };
+  meter(3u << 20, 0);
+  EXPECT_EQ(shown(), "Parsing index file...    3 MB ");
+  now_ += 1s;
+  meter(1234u << 20, 0);
+  EXPECT_EQ(shown(), "Parsing index file... 1234 MB ");
+}
+
 }  // namespace
 }  // namespace xov::shell
