@@ -16,7 +16,7 @@
 #include "bench_common.h"
 #include "index/input.h"
 #include "index/parser.h"
-#include "terminal/flat_index.h"
+#include "support/flat_index.h"
 #include "tree/find.h"
 #include "tree/item.h"
 #include "tree/search.h"
@@ -24,6 +24,7 @@
 namespace {
 
 using namespace xov::bench;
+using namespace xov::test_support;
 using xov::tree::ItemP;
 
 struct Timed {

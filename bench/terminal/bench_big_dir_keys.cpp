@@ -21,14 +21,22 @@
 #include "console/headless_platform.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "flat_index.h"
 #include "index/input.h"
 #include "index/parser.h"
-#include "scratch_dir.h"
 #include "stats.h"
+#include "support/flat_index.h"
+#include "support/scratch_dir.h"
 #include "tree/item.h"
 
 namespace xov::bench {
+
+using test_support::FlatIndex;
+using test_support::kAbsent;
+using test_support::kNeedle;
+using test_support::kNoNameLetter;
+using test_support::ScratchDir;
+using test_support::WriteFlatIndex;
+
 namespace {
 
 using console::KeyStroke;

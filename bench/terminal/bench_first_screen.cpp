@@ -14,9 +14,12 @@
 #include "bench_common.h"
 #include "first_screen.h"
 #include "harness/pty_session.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace xov::bench {
+
+using test_support::ScratchDir;
+
 namespace {
 
 double FirstScreenMs(const std::string& program, const std::string& dir) {

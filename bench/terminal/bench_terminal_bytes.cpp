@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "first_screen.h"
-#include "flat_index.h"
 #include "harness/pty_session.h"
 #include "index_generator.h"
-#include "scratch_dir.h"
 #include "stats.h"
+#include "support/flat_index.h"
+#include "support/scratch_dir.h"
 
 namespace xov::bench {
 namespace {
+
+using test_support::ScratchDir;
+using test_support::WriteFlatIndex;
 
 using e2e::PtyOptions;
 using e2e::PtySession;

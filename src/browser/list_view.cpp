@@ -14,16 +14,15 @@
 #include "console/platform.h"
 #include "console/screen.h"
 #include "tree/find.h"
+#include "tree/upper.h"
 
 namespace xov::browser {
 
 using namespace console;
 
-namespace {
+using tree::Upper;
 
-uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
+namespace {
 
 // The directory at the top of `dir`'s tree, which a whole-tree search covers.
 const tree::DirO& TopOf(const tree::DirO& dir) {

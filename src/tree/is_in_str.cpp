@@ -11,6 +11,7 @@
 
 #include "tree/item.h"
 #include "tree/text_scan.h"
+#include "tree/upper.h"
 
 namespace xov::tree {
 

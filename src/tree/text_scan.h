@@ -9,16 +9,13 @@
 #include <string_view>
 
 #include "tree/store.h"
+#include "tree/upper.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace xov::tree {
-
-inline uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
 
 inline bool IsLetter(uint8_t c) {
   return Upper(c) >= 'A' && Upper(c) <= 'Z';

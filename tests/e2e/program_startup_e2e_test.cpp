@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "harness/pty_session.h"
 #include "harness/replay_screen.h"
 #include "harness/xov_launcher.h"
+#include "support/flat_index.h"
 
 namespace xov::e2e {
 namespace {
@@ -54,15 +54,7 @@ class LargeIndex : public WithSuiteDir<LargeIndex> {
  protected:
   static constexpr int kEntries = 2000000;
   static void SetUpTestSuite() {
-    MakeSuiteDir();
-    std::string text;
-    text.reserve(kEntries * 30);
-    char line[64];
-    for (int i = 0; i < kEntries; ++i) {
-      std::snprintf(line, sizeof line, "f%07d.zip %10d  e\r\n", i, i);
-      text += line;
-    }
-    WriteWhole(dir_->File("big.txt"), text);
+    test_support::WriteNumberedIndex(MakeSuiteDir().File("big.txt"), kEntries);
   }
   static std::string Path() { return dir_->File("big.txt"); }
 };

@@ -312,7 +312,7 @@ class OutOfMemory : public WithSuiteDir<OutOfMemory> {
  protected:
   static void SetUpTestSuite() {
     if (SanitizerBuild()) return;
-    WriteFlatIndex(MakeSuiteDir().File("big.txt"), 1000000);
+    WriteNumberedIndex(MakeSuiteDir().File("big.txt"), 1000000);
   }
 };
 

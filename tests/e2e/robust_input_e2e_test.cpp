@@ -238,7 +238,7 @@ class WideDirectory : public WithSuiteDir<WideDirectory> {
  protected:
   static constexpr int kFiles = 1000000;
 
-  static void SetUpTestSuite() { WriteFlatIndex(MakeSuiteDir().File("million.txt"), kFiles); }
+  static void SetUpTestSuite() { WriteNumberedIndex(MakeSuiteDir().File("million.txt"), kFiles); }
 
   // The name on the bar's row.
   static std::string BarName(const PtySession& s) {
@@ -252,17 +252,17 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   PtySession s(XovOptions({cwd.Path(), {dir_->File("million.txt")}}));
   ASSERT_TRUE(WaitBrowsing(s, 40000)) << s.ScreenText();
   EXPECT_EQ(StatusPos(s), "1/1000000");
-  EXPECT_EQ(BarName(s), FlatName(0, kFiles));
+  EXPECT_EQ(BarName(s), NumberedName(0, kFiles));
 
   s.Send("\x1b[6~");  // PgDn: a page of 24 rows moves the bar by 23
   ASSERT_TRUE(WaitPos(s, "24/1000000")) << s.ScreenText();
-  EXPECT_EQ(BarName(s), FlatName(23, kFiles));
+  EXPECT_EQ(BarName(s), NumberedName(23, kFiles));
 
   s.Send("\x1bOF");  // End
   ASSERT_TRUE(s.WaitUntil([&] { return StatusPos(s).rfind("1000000/", 0) == 0; }))
       << s.ScreenText();
   s.WaitSettled();
-  EXPECT_EQ(BarName(s), FlatName(kFiles - 1, kFiles));
+  EXPECT_EQ(BarName(s), NumberedName(kFiles - 1, kFiles));
   EXPECT_EQ(BarRow(s), 24);
 
   s.Send("\x1bOH");  // Home
@@ -270,7 +270,7 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
 
   s.Send("m");  // the first name with an M
   const int first_m = (12 * kFiles + 25) / 26;
-  ASSERT_TRUE(s.WaitUntil([&] { return BarName(s) == FlatName(first_m, kFiles); }))
+  ASSERT_TRUE(s.WaitUntil([&] { return BarName(s) == NumberedName(first_m, kFiles); }))
       << s.ScreenText();
   s.WaitSettled();  // the bar's row may arrive before the rest of the frame
   EXPECT_EQ(StatusPos(s).rfind(std::to_string(first_m + 1) + "/", 0), 0u) << StatusPos(s);
@@ -278,14 +278,14 @@ TEST_F(WideDirectory, PositionEndPageLetterAndSearch) {
   s.Send("\x1bs");
   ASSERT_TRUE(s.WaitForText("Search:")) << s.ScreenText();
   s.Send("NUMBER 777777\r");
-  ASSERT_TRUE(s.WaitUntil([&] { return BarName(s) == FlatName(777777, kFiles); }))
+  ASSERT_TRUE(s.WaitUntil([&] { return BarName(s) == NumberedName(777777, kFiles); }))
       << s.ScreenText();
   s.WaitSettled();
   EXPECT_NE(s.RowText(BarRow(s)).find("File number 777777"), std::string::npos);
 
   s.Send("\r");
   const std::string expected =
-      kNoServer + EntryLine("/" + FlatName(777777, kFiles), "File number 777777");
+      kNoServer + EntryLine("/" + NumberedName(777777, kFiles), "File number 777777");
   EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(cwd.File("FILES.GET")) == expected; }));
   QuitNormally(s);
   EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), expected);

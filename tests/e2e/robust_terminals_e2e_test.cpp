@@ -263,7 +263,7 @@ TEST(Resizes, LinesAndColumnsInTheEnvironmentDoNotCount) {
 TEST(BusyProgram, AKeySplitBehindQueuedKeysStaysOneKey) {
   constexpr int kFiles = 200000;
   TempDir dir;
-  WriteFlatIndex(dir.File("00index.txt"), kFiles);
+  WriteNumberedIndex(dir.File("00index.txt"), kFiles);
   PtySession s(XovOptions({dir.Path(), {}}));
   ASSERT_TRUE(WaitBrowsing(s, 20000)) << s.ScreenText();
   for (int round = 1; round <= 3; ++round) {

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "temp_index.h"
 
 namespace xov::index {
 namespace {
 
-using testing::TempIndex;
+using test_support::TempFile;
 
 struct Read {
   std::vector<std::string> lines;
@@ -28,7 +27,7 @@ struct Read {
 
 // Opens `bytes` and reads `count` lines.
 Read ReadLines(const std::string& bytes, size_t count) {
-  TempIndex file(bytes);
+  TempFile file(bytes);
   InputO in(8192);
   Read r;
   in.OnFill([&](uint64_t done, uint64_t size) {
@@ -151,8 +150,8 @@ TEST(InputO, ADirectoryCannotBeOpened) {
 }
 
 TEST(InputO, ReopensAfterClose) {
-  TempIndex one("first\n");
-  TempIndex two("second\n");
+  TempFile one("first\n");
+  TempFile two("second\n");
   InputO in;
   std::string line;
   ASSERT_TRUE(in.Open(one.Path()));
@@ -174,7 +173,7 @@ TEST(InputO, AFifoIsReadToItsEnd) {
   bytes += "last";
   Read want;
   {
-    TempIndex file(bytes);
+    TempFile file(bytes);
     InputO in;
     ASSERT_TRUE(in.Open(file.Path()));
     std::string line;
@@ -226,7 +225,7 @@ TEST(InputO, PieceSizeChangesNoLineAndNoPosition) {
       "\r\n\x1a\n",
   };
   for (const std::string& bytes : inputs) {
-    TempIndex file(bytes);
+    TempFile file(bytes);
     auto read_all = [&](size_t piece) {
       InputO in(piece);
       EXPECT_TRUE(in.Open(file.Path()));
@@ -251,7 +250,7 @@ TEST(InputO, PieceSizeChangesNoLineAndNoPosition) {
 // A regular file is read up to the size Open took: bytes added while it is
 // read are not, and a file cut short ends where its data ends.
 TEST(InputO, TakesTheSizeOnceAndMendsAShortRead) {
-  TempIndex file("first\nsecond\nthird\n");
+  TempFile file("first\nsecond\nthird\n");
   InputO in(8);
   ASSERT_TRUE(in.Open(file.Path()));
   {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_index.h"
+#include "support/temp_dir.h"
 
 namespace xov::index {
 namespace {
 
-using testing::TempIndex;
+using test_support::TempFile;
 using tree::DirP;
 using tree::RootO;
 
@@ -66,7 +66,7 @@ struct Loaded {
 };
 
 Loaded Load(const std::string& bytes, size_t piece = 8192) {
-  TempIndex file(bytes);
+  TempFile file(bytes);
   InputO in(piece);
   EXPECT_TRUE(in.Open(file.Path()));
   RootO root;
@@ -83,7 +83,7 @@ Loaded Load(const std::string& bytes, size_t piece = 8192) {
 
 // The format error the index raises, or a failure when it loads.
 FormatError LoadError(const std::string& bytes, size_t piece = InputO::BufSize) {
-  TempIndex file(bytes);
+  TempFile file(bytes);
   InputO in(piece);
   EXPECT_TRUE(in.Open(file.Path()));
   RootO root;
@@ -266,7 +266,7 @@ TEST(Parser, FormatErrorTextShowsControlBytesAsGlyphs) {
 }
 
 TEST(Parser, ClosesTheReaderAndEmptiesTheRootFirst) {
-  TempIndex file("a.txt                 1\n");
+  TempFile file("a.txt                 1\n");
   InputO in;
   RootO root;
   root.AddFile("stale", "", 1);
@@ -297,7 +297,7 @@ TEST(Parser, AFinalEndOfFileByteAfterTheLastLineIsNotRead) {
 // Peak memory of loading `bytes` in a child process whose address space is
 // limited to what the process already has plus `room`: true when it loaded.
 bool LoadsWithin(const std::string& bytes, size_t room) {
-  TempIndex file(bytes);
+  TempFile file(bytes);
   size_t vm_kb = 0;
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -331,7 +331,7 @@ TEST(Parser, ADeepTreeLoadsInMemoryLinearInTheFile) {
   std::string bytes = "a/\n\n" + header + "\nf.txt                 1\n\n";
   ASSERT_TRUE(LoadsWithin(bytes, 64u << 20));
   // The deepest directory is there, with its whole path.
-  TempIndex file(bytes);
+  TempFile file(bytes);
   InputO in;
   ASSERT_TRUE(in.Open(file.Path()));
   RootO root;

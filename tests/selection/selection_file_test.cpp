@@ -123,7 +123,7 @@ TEST_F(SelectionFileTest, EveryLineIsOnDiskAtOnce) {
   ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n");
   ASSERT_EQ(sf_.Append(*root.FileF()), "");
-  EXPECT_EQ(ReadWhole(path_), "h:\r\n/a.zip" + std::string(33, ' ') + ";first\r\n");
+  EXPECT_EQ(ReadWhole(path_), "h:\r\n" + EntryLine("/a.zip", "first"));
 }
 
 // A pick after a last line that lacks its line end starts a line of its own.
@@ -135,7 +135,7 @@ TEST_F(SelectionFileTest, PickAfterAnUnendedLineStartsItsOwnLine) {
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x") << "nothing written before a pick";
   ASSERT_EQ(sf_.Append(*root.FileF()), "");
   ASSERT_EQ(sf_.Append(*root.FileF()), "");
-  const std::string entry = "/a.zip" + std::string(33, ' ') + ";first\r\n";
+  const std::string entry = EntryLine("/a.zip", "first");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x\r\n" + entry + entry);
 }
 
@@ -144,6 +144,8 @@ std::string NameFor(size_t len, size_t prefix) {
   return std::string(len - prefix, 'n');
 }
 
+// The lines are spelt out here, not made with EntryLine: this is the test
+// that pins the column rule EntryLine itself follows.
 TEST_F(SelectionFileTest, EntryLines) {
   tree::RootO root;
   root.AddDir("util", "tools");
@@ -279,7 +281,7 @@ TEST_F(SelectionFileTest, FailedWriteLeavesFileAsItWasAndLaterAppendsWork) {
   const std::string too_large = std::strerror(EFBIG);
   EXPECT_EQ(InChild(AppendUnderSizeLimit, path_),
             too_large + "\nunchanged\n" + too_large + "\nunchanged\nafter: \n");
-  const std::string entry = "/a.zip" + std::string(33, ' ') + ";a description long enough\r\n";
+  const std::string entry = EntryLine("/a.zip", "a description long enough");
   EXPECT_EQ(ReadWhole(path_), "h:\r\n" + entry + entry);
 }
 
@@ -451,8 +453,8 @@ TEST_F(SelectionFileTest, FileTakenAwayWhileBrowsingIsMadeAgain) {
   tree::RootO root;
   root.AddFile("a.zip", "one", 1);
   root.AddFile("b.zip", "two", 1);
-  const std::string one = "/a.zip" + std::string(33, ' ') + ";one\r\n";
-  const std::string two = "/b.zip" + std::string(33, ' ') + ";two\r\n";
+  const std::string one = EntryLine("/a.zip", "one");
+  const std::string two = EntryLine("/b.zip", "two");
   const tree::FileO& a = *root.FileF();
   const tree::FileO& b = *root.FileL();
 

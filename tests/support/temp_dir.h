@@ -1,9 +1,9 @@
 // A fresh directory per test (or one per suite), removed with everything in
-// it afterwards, and whole-file helpers for fixtures.
+// it afterwards, a file of given bytes for one test, and whole-file helpers
+// for fixtures.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,30 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/scratch_dir.h"
+
 namespace xov::test_support {
 
-class TempDir {
+// One scratch directory per test (or per suite, below).
+class TempDir : public ScratchDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xov-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    // A test may have left a directory without rights where a file was.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
+  TempDir() : ScratchDir("test") {}
 };
 
 // A suite whose tests share one directory, for files too costly to write
@@ -68,5 +52,17 @@ inline void WriteWhole(const std::string& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
+
+// A file holding `bytes` for one test, in a directory of its own.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view bytes) : path_(dir_.File("file")) { WriteWhole(path_, bytes); }
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+};
 
 }  // namespace xov::test_support

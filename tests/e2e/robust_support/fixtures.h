@@ -2,18 +2,13 @@
 // whether the build runs under AddressSanitizer.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "harness/xov_launcher.h"
+#include "support/flat_index.h"
 
 namespace xov::e2e::robust {
 
-// One root directory holding `files` files named <letter><7 digits>.zip,
-// the letters a to z in order, each with the description "File number N".
-void WriteFlatIndex(const std::string& path, int files);
-// The name of file `i` of that index.
-std::string FlatName(int i, int files);
+using test_support::NumberedName;
+using test_support::WriteNumberedIndex;
 
 // True in a build with AddressSanitizer, which cannot run under ulimit -v.
 constexpr bool SanitizerBuild() {

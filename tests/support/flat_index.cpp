@@ -1,14 +1,53 @@
-// Writes the one-directory index: a small fixed-seed generator, lines built
-// in a buffer and written in large pieces.
-#include "flat_index.h"
+// Writes the one-directory indexes: lines built in a buffer and written in
+// large pieces; the varied one from a small fixed-seed generator.
+#include "support/flat_index.h"
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 
-namespace xov::bench {
+namespace xov::test_support {
 
 namespace {
+
+// The index file, filled a large piece at a time.
+class IndexWriter {
+ public:
+  explicit IndexWriter(const std::string& path)
+      : path_(path), f_(std::fopen(path.c_str(), "wb"), &std::fclose) {
+    if (!f_) throw std::runtime_error("cannot create " + path);
+  }
+  // The line being built; Flush once it is whole.
+  std::string& Text() { return buf_; }
+  void Flush() {
+    if (buf_.size() > (1u << 20)) Write();
+  }
+  // Writes the rest; the bytes written in all.
+  uint64_t Finish() {
+    Write();
+    if (std::fflush(f_.get()) != 0) throw std::runtime_error("cannot write " + path_);
+    return bytes_;
+  }
+
+ private:
+  void Write() {
+    if (std::fwrite(buf_.data(), 1, buf_.size(), f_.get()) != buf_.size())
+      throw std::runtime_error("cannot write " + path_);
+    bytes_ += buf_.size();
+    buf_.clear();
+  }
+
+  std::string path_;
+  std::unique_ptr<FILE, int (*)(FILE*)> f_;
+  std::string buf_;
+  uint64_t bytes_ = 0;
+};
+
+// `digits` right-aligned in a field of `width`.
+void AppendRight(std::string& out, const std::string& digits, size_t width) {
+  if (digits.size() < width) out.append(width - digits.size(), ' ');
+  out += digits;
+}
 
 // xorshift64*: fast, and the same sequence on every machine.
 class Rng {
@@ -58,16 +97,35 @@ void AppendDesc(std::string& out, Rng& rng, bool needle) {
 
 }  // namespace
 
+std::string NumberedName(int i, int files) {
+  std::string name(1, static_cast<char>('a' + static_cast<int64_t>(i) * 26 / files));
+  const std::string number = std::to_string(i);
+  if (number.size() < 7) name.append(7 - number.size(), '0');
+  return name + number + ".zip";
+}
+
+void WriteNumberedIndex(const std::string& path, int files) {
+  IndexWriter out(path);
+  std::string& text = out.Text();
+  for (int i = 0; i < files; ++i) {
+    const size_t start = text.size();
+    text += NumberedName(i, files);
+    if (text.size() - start < 12) text.append(start + 12 - text.size(), ' ');
+    AppendRight(text, std::to_string(i % 99991), 11);  // the size ends at column 23
+    text += "  File number " + std::to_string(i) + "\n";
+    out.Flush();
+  }
+  out.Finish();
+}
+
 FlatIndex WriteFlatIndex(const std::string& path, uint64_t files) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) throw std::runtime_error("cannot create " + path);
+  IndexWriter writer(path);
+  std::string& buf = writer.Text();
   FlatIndex out;
   out.files = files;
   out.near_end = files > 10 ? files - 10 : files - 1;
   Rng rng(0x5EED);
-  std::string buf;
   std::string name;
-  char size[32];
   for (uint64_t i = 0; i < files; ++i) {
     bool special = i == out.near_end;
     name.clear();
@@ -77,22 +135,15 @@ FlatIndex WriteFlatIndex(const std::string& path, uint64_t files) {
     int digits = 1 + static_cast<int>(rng.Below(7));
     uint64_t limit = 1;
     for (int d = 0; d < digits; ++d) limit *= 10;
-    std::snprintf(size, sizeof size, "%8llu  ", static_cast<unsigned long long>(rng.Below(limit)));
-    buf += size;  // size ends at column 23, the description starts at 26
+    AppendRight(buf, std::to_string(rng.Below(limit)), 8);
+    buf += "  ";  // size ends at column 23, the description starts at 26
     AppendDesc(buf, rng, special);
     buf += "\r\n";
-    if (buf.size() > (1u << 20)) {
-      if (std::fwrite(buf.data(), 1, buf.size(), f.get()) != buf.size())
-        throw std::runtime_error("cannot write " + path);
-      out.bytes += buf.size();
-      buf.clear();
-    }
+    writer.Flush();
   }
   buf += "\r\n";  // the empty line that ends the root block
-  if (std::fwrite(buf.data(), 1, buf.size(), f.get()) != buf.size() || std::fflush(f.get()) != 0)
-    throw std::runtime_error("cannot write " + path);
-  out.bytes += buf.size();
+  out.bytes = writer.Finish();
   return out;
 }
 
-}  // namespace xov::bench
+}  // namespace xov::test_support
