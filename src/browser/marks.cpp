@@ -1,6 +1,9 @@
 // The set of marked files, and the mapping of listed paths onto the tree.
 #include "browser/marks.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "browser/session.h"
 #include "tree/find.h"
 
@@ -8,17 +11,21 @@ namespace xov::browser {
 
 namespace {
 
-const tree::FileO* FileAt(const tree::DirO& root, std::string_view path,
-                          std::string_view base_dir) {
-  if (!path.starts_with(base_dir)) return nullptr;
+// The directory and the file name a listed path gives below `base_dir`, or
+// no directory when it names none of this tree.
+struct Place {
+  const tree::DirO* dir = nullptr;
+  std::string_view name;
+};
+
+Place PlaceOf(const tree::DirO& root, std::string_view path, std::string_view base_dir) {
+  if (!path.starts_with(base_dir)) return {};
   path.remove_prefix(base_dir.size());
   // An entry line puts a slash after the base directory, so "/pubx/..."
   // is no path under "/pub".
-  if (!path.starts_with('/')) return nullptr;
+  if (!path.starts_with('/')) return {};
   const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return nullptr;
-  const tree::DirO* dir = tree::LookupDir(root, path.substr(0, slash));
-  return dir != nullptr ? tree::FileNamed(*dir, path.substr(slash + 1)) : nullptr;
+  return {tree::LookupDir(root, path.substr(0, slash)), path.substr(slash + 1)};
 }
 
 }  // namespace
@@ -34,8 +41,17 @@ bool IsMarked(const tree::FileO& f) {
 
 void MarkListed(const tree::DirO& root, std::span<const std::string> paths,
                 std::string_view base_dir) {
+  // The names wanted in each directory, so that a directory's files are
+  // walked once however many of them the file lists: a long FILES.GET over
+  // a directory of a million files stays a moment's work.
+  std::unordered_map<const tree::DirO*, std::unordered_set<std::string_view>> wanted;
   for (const std::string& path : paths)
-    if (const tree::FileO* f = FileAt(root, path, base_dir)) MarkPicked(*f);
+    if (const Place p = PlaceOf(root, path, base_dir); p.dir != nullptr)
+      wanted[p.dir].insert(p.name);
+  for (auto& [dir, names] : wanted)
+    for (const tree::FileO* f = dir->FileF(); f != nullptr && !names.empty(); f = f->NextFile())
+      // Of two files of one name, the first is the one a lookup finds.
+      if (names.erase(f->Name()) != 0) MarkPicked(*f);
 }
 
 }  // namespace xov::browser

@@ -88,6 +88,12 @@ TEST_F(MarksTest, ListedPathsMarkTheFilesTheyName) {
        false,
        false},
       {"a directory's name is no file", {"/a/b/other"}, "", false, false, true},
+      {"several files of one directory, one listed twice",
+       {"/a/b/other", "/a/b/deep.zip", "/a/b/other"},
+       "",
+       false,
+       true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +109,17 @@ TEST_F(MarksTest, ListedPathsMarkTheFilesTheyName) {
     EXPECT_EQ(IsMarked(*b->FileF()), c.deep);
     EXPECT_EQ(IsMarked(*b->FileL()), c.other);
   }
+}
+
+// An index may list a name twice in one directory; a listed path names the
+// first, as a pick's lookup of that path would.
+TEST_F(MarksTest, AListedNameOfTwoFilesMarksTheFirst) {
+  root.AddFile("dup.zip", "first", 1);
+  root.AddFile("dup.zip", "second", 1);
+  const std::vector<std::string> listed = {"/dup.zip"};
+  MarkListed(root, listed, "");
+  EXPECT_TRUE(IsMarked(*root.FileF()));
+  EXPECT_FALSE(IsMarked(*root.FileL()));
 }
 
 TEST_F(MarksTest, MarksShowInEveryViewTheFoundListIncluded) {
