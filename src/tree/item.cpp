@@ -212,6 +212,7 @@ void Store::Clear() {
   table.Clear();
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
+  parts.clear();
 }
 
 size_t DirTable::Hash(const DirO* mum, std::string_view name) {

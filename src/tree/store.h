@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,8 @@ struct Store {
   // For a file whose next file lies elsewhere: that next file.
   std::unordered_map<const FileO*, FileP> next_apart;
   uint64_t files = 0;  // files made so far
+  // The storage of parts built apart and moved in (see part.h).
+  std::vector<std::unique_ptr<Store>> parts;
 
   void Clear();
 };
