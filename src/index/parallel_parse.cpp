@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,7 @@ struct Chunk {
     size_t at, len;  // the header's path in `headers`
     bool root;
   };
-  std::vector<Block> blocks;
+  std::deque<Block> blocks;  // grown without copies, as the part's own
   std::string headers;
   std::optional<FormatError> error;
   bool ended = false;  // the index ends inside the part
@@ -142,6 +143,21 @@ struct Workers {
       if (t.joinable()) t.join();
   }
 };
+// The files of the first `linked` parts get their parents, a part on each
+// thread (here, when no thread can be had).
+void SetParents(const std::vector<std::unique_ptr<Chunk>>& chunks, size_t linked) {
+  {
+    Workers workers;
+    try {
+      SignalsBlocked blocked;
+      for (size_t k = 1; k < linked; ++k)
+        workers.threads.emplace_back([&chunks, k] { chunks[k]->part.SetParents(); });
+    } catch (const std::system_error&) {
+    }
+    if (linked > 0) chunks[0]->part.SetParents();
+    for (size_t k = 1 + workers.threads.size(); k < linked; ++k) chunks[k]->part.SetParents();
+  }
+}
 }  // namespace
 
 std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
@@ -202,20 +218,43 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   }
   if (progress) progress(read, size);
 
-  for (const auto& c : chunks)
-    if (c->short_read) return false;
+  size_t runs = 0;
   for (const auto& c : chunks) {
-    if (c->failure) std::rethrow_exception(c->failure);
-    for (size_t i = 0; i < c->blocks.size(); ++i) {
-      const Chunk::Block& b = c->blocks[i];
-      tree::DirP into =
-          b.root ? &root : root.FindDir(std::string_view(c->headers).substr(b.at, b.len));
-      c->part.MoveBlock(i, into);
-    }
-    c->part.GiveTo(root);
-    if (c->error) throw *c->error;
-    if (c->ended) break;
+    if (c->short_read) return false;
+    runs += c->part.Runs();
   }
+  tree::Part::MakeRoom(root, runs, chunks.size());
+  // Linked in file order, headers looked up only now; a part after an
+  // error or the index's end is dropped.
+  size_t linked = 0;
+  std::exception_ptr failure;
+  std::optional<FormatError> error;
+  try {
+    for (const auto& c : chunks) {
+      if (c->failure) {
+        failure = c->failure;
+        break;
+      }
+      ++linked;
+      for (size_t i = 0; i < c->blocks.size(); ++i) {
+        const Chunk::Block& b = c->blocks[i];
+        tree::DirP into =
+            b.root ? &root : root.FindDir(std::string_view(c->headers).substr(b.at, b.len));
+        c->part.MoveBlock(i, into);
+      }
+      if (c->error) {
+        error = c->error;
+        break;
+      }
+      if (c->ended) break;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  SetParents(chunks, linked);
+  for (size_t k = 0; k < linked; ++k) chunks[k]->part.GiveTo(root);
+  if (failure) std::rethrow_exception(failure);
+  if (error) throw *error;
   return true;
 }
 

@@ -13,7 +13,15 @@ struct Part::Holder final : DirO {
   explicit Holder(Store* store) : DirO({}, store) {}
 };
 
-Part::Part() : store_(std::make_unique<Store>()), holder_(std::make_unique<Holder>(store_.get())) {}
+Part::Part() {
+  NewStore();
+}
+
+void Part::NewStore() {
+  store_ = std::make_unique<Store>();
+  store_->arena.FillAlongsideOthers();
+  holder_ = std::make_unique<Holder>(store_.get());
+}
 
 Part::~Part() = default;
 
@@ -24,16 +32,27 @@ DirP Part::Block() {
 void Part::EndBlock() {
   Holder& h = *holder_;
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
-  blocks_.push_back(
-      {h.run_f_, h.run_l_, h.file_f_, h.file_nr_, h.dir_f_, h.dir_l_, h.dir_nr_, files_at});
+  blocks_.push_back({h.run_f_, h.run_l_, h.file_f_, h.file_nr_, h.dir_f_, h.dir_l_, h.dir_nr_,
+                     files_at, nullptr});
   h.run_f_ = h.run_l_ = kNoRun;
   h.file_f_ = nullptr;
   h.dir_f_ = h.dir_l_ = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
+size_t Part::Runs() const {
+  return store_->runs.size();
+}
+
+void Part::MakeRoom(DirO& top, size_t runs, size_t parts) {
+  Store& tree = *top.store_;
+  tree.runs.reserve(tree.runs.size() + runs);
+  tree.parts.reserve(tree.parts.size() + parts);
+}
+
 void Part::MoveBlock(size_t i, DirP into) {
-  const Taken& b = blocks_[i];
+  Taken& b = blocks_[i];
+  b.into = into;
   Store& tree = *into->store_;
   const uint64_t base = tree.files;
   if (b.file_nr > 0) {
@@ -41,7 +60,6 @@ void Part::MoveBlock(size_t i, DirP into) {
     const auto first = static_cast<uint32_t>(tree.runs.size());
     for (uint32_t r = b.run_f;; ++r) {
       TextRun run = store_->runs[r];
-      for (uint32_t k = 0; k < run.count; ++k) run.At(k)->mum_ = into;
       run.first_index = base + (run.first_index - b.files_at);
       const bool last_run = r == b.run_l;
       run.next = last_run ? kNoRun : static_cast<uint32_t>(tree.runs.size() + 1);
@@ -78,6 +96,17 @@ void Part::MoveBlock(size_t i, DirP into) {
   }
 }
 
+void Part::SetParents() {
+  for (const Taken& b : blocks_) {
+    if (b.into == nullptr || b.file_nr == 0) continue;
+    for (uint32_t r = b.run_f;; ++r) {
+      const TextRun& run = store_->runs[r];
+      for (uint32_t k = 0; k < run.count; ++k) run.At(k)->mum_ = b.into;
+      if (r == b.run_l) break;
+    }
+  }
+}
+
 void Part::GiveTo(DirO& top) {
   Store& tree = *top.store_;
   tree.next_apart.merge(store_->next_apart);
@@ -87,8 +116,7 @@ void Part::GiveTo(DirO& top) {
   std::unordered_map<const FileO*, FileP>().swap(store_->next_apart);
   tree.parts.push_back(std::move(store_));
   blocks_.clear();
-  store_ = std::make_unique<Store>();
-  holder_ = std::make_unique<Holder>(store_.get());
+  holder_.reset();
 }
 
 }  // namespace xov::tree

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,11 +27,21 @@ class Part {
   // starts the next one.
   void EndBlock();
   size_t Blocks() const { return blocks_.size(); }
+  // Runs of files the part's blocks hold, for the tree to make room for.
+  size_t Runs() const;
+  // Makes room in the tree of `top` for `runs` more runs and `parts` more
+  // parts, so that moving blocks in grows no list step by step and giving
+  // a part's storage takes no memory.
+  static void MakeRoom(DirO& top, size_t runs, size_t parts);
   // Moves block `i`'s entries behind those `into` has, as if they had been
-  // added to it now. Blocks are moved in their order, each once.
+  // added to it now. Blocks are moved in their order, each once. Until
+  // SetParents the files still name the part as their parent.
   void MoveBlock(size_t i, DirP into);
+  // Gives each moved file its parent: one write per file, which the parts
+  // can do side by side once every block is where it belongs.
+  void SetParents();
   // Hands the storage of every moved entry to the tree of `top`, which must
-  // be where they were moved to. The part is empty afterwards.
+  // be where they were moved to. The part cannot be used afterwards.
   void GiveTo(DirO& top);
 
  private:
@@ -42,10 +53,16 @@ class Part {
     DirP dir_f, dir_l;
     uint32_t dir_nr;
     uint64_t files_at;  // files made in the part before the block
+    DirP into;          // where the block was moved to
   };
+  // Fresh storage, faulted in by the thread that fills it.
+  void NewStore();
+
   std::unique_ptr<Store> store_;
   std::unique_ptr<Holder> holder_;
-  std::vector<Taken> blocks_;
+  // A deque: grown without copies, which would stay behind as garbage in
+  // the thread's heap while every part waits to be linked.
+  std::deque<Taken> blocks_;
 };
 
 }  // namespace xov::tree
