@@ -218,12 +218,12 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   }
   if (progress) progress(read, size);
 
-  size_t runs = 0;
+  tree::Part::Count room;
   for (const auto& c : chunks) {
     if (c->short_read) return false;
-    runs += c->part.Runs();
+    room += c->part.Holds();
   }
-  tree::Part::MakeRoom(root, runs, chunks.size());
+  tree::Part::MakeRoom(root, room);
   // Linked in file order, headers looked up only now; a part after an
   // error or the index's end is dropped.
   size_t linked = 0;

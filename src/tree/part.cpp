@@ -19,6 +19,7 @@ Part::Part() {
 
 void Part::NewStore() {
   store_ = std::make_unique<Store>();
+  store_->look_up = false;
   store_->arena.FillAlongsideOthers();
   holder_ = std::make_unique<Holder>(store_.get());
 }
@@ -40,14 +41,16 @@ void Part::EndBlock() {
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
-size_t Part::Runs() const {
-  return store_->runs.size();
+Part::Count Part::Holds() const {
+  return {store_->runs.size(), store_->dirs.size(), 1};
 }
 
-void Part::MakeRoom(DirO& top, size_t runs, size_t parts) {
+void Part::MakeRoom(DirO& top, const Count& more) {
   Store& tree = *top.store_;
-  tree.runs.reserve(tree.runs.size() + runs);
-  tree.parts.reserve(tree.parts.size() + parts);
+  tree.runs.reserve(tree.runs.size() + more.runs);
+  tree.parts.reserve(tree.parts.size() + more.parts);
+  tree.dirs.reserve(tree.dirs.size() + more.dirs);
+  tree.table.Reserve(tree.dirs, more.dirs);
 }
 
 void Part::MoveBlock(size_t i, DirP into) {

@@ -27,12 +27,21 @@ class Part {
   // starts the next one.
   void EndBlock();
   size_t Blocks() const { return blocks_.size(); }
-  // Runs of files the part's blocks hold, for the tree to make room for.
-  size_t Runs() const;
-  // Makes room in the tree of `top` for `runs` more runs and `parts` more
-  // parts, so that moving blocks in grows no list step by step and giving
-  // a part's storage takes no memory.
-  static void MakeRoom(DirO& top, size_t runs, size_t parts);
+  // What the part's blocks hold, for the tree to make room for.
+  struct Count {
+    size_t runs = 0, dirs = 0, parts = 0;
+    Count& operator+=(const Count& c) {
+      runs += c.runs;
+      dirs += c.dirs;
+      parts += c.parts;
+      return *this;
+    }
+  };
+  Count Holds() const;
+  // Makes room in the tree of `top` for that much more, so that moving
+  // blocks in grows no list step by step and giving a part's storage takes
+  // no memory.
+  static void MakeRoom(DirO& top, const Count& more);
   // Moves block `i`'s entries behind those `into` has, as if they had been
   // added to it now. Blocks are moved in their order, each once. Until
   // SetParents the files still name the part as their parent.
