@@ -122,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = pieces[data[0] % 8];
   const bool pipe_it = (data[0] & 8) != 0;
   const size_t sub_len = data[1] % 6;
+  const unsigned threads = 2 + (data[0] >> 4) % 7;
   data += 2;
   size -= 2;
 
@@ -140,7 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // On several threads: the same tree, entry by entry, and the same error.
   static xov::tree::RootO threaded;
-  const unsigned threads = 2 + (data[0] >> 4) % 7;
   Outcome split = Load(threaded, data, size, xov::index::InputO::BufSize, false, threads);
   std::vector<ItemP> all_split = CheckTree(threaded);
   Check(all_split.size() == all_whole.size());
