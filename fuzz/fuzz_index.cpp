@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as an index file, through the reader and the parser
 // into a tree. The first byte picks how the file is read (its piece size,
-// and a regular file or a pipe) and the second the search string's length;
+// a regular file or a pipe, the thread count) and the second the search string's length;
 // the rest is the file. The tree must be consistent whatever the input, the
 // same whatever the piece size; a format error must be reported with a
 // position inside the file; the searches over packed text must agree with
