@@ -242,6 +242,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
             b.root ? &root : root.FindDir(std::string_view(c->headers).substr(b.at, b.len));
         c->part.MoveBlock(i, into);
       }
+      c->part.DropRuns();
       if (c->error) {
         error = c->error;
         break;

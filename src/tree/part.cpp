@@ -69,6 +69,9 @@ void Part::MoveBlock(size_t i, DirP into) {
       tree.runs.push_back(run);
       if (last_run) break;
     }
+    // From here on the block's runs are the tree's.
+    b.run_f = first;
+    b.run_l = static_cast<uint32_t>(tree.runs.size() - 1);
     if (into->run_l_ == kNoRun) {
       into->run_f_ = first;
     } else {
@@ -99,11 +102,16 @@ void Part::MoveBlock(size_t i, DirP into) {
   }
 }
 
+void Part::DropRuns() {
+  std::vector<TextRun>().swap(store_->runs);
+}
+
 void Part::SetParents() {
   for (const Taken& b : blocks_) {
     if (b.into == nullptr || b.file_nr == 0) continue;
+    const std::vector<TextRun>& runs = b.into->store_->runs;
     for (uint32_t r = b.run_f;; ++r) {
-      const TextRun& run = store_->runs[r];
+      const TextRun& run = runs[r];
       for (uint32_t k = 0; k < run.count; ++k) run.At(k)->mum_ = b.into;
       if (r == b.run_l) break;
     }

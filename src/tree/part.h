@@ -46,6 +46,9 @@ class Part {
   // added to it now. Blocks are moved in their order, each once. Until
   // SetParents the files still name the part as their parent.
   void MoveBlock(size_t i, DirP into);
+  // Frees the part's own list of runs once its blocks are moved: they are
+  // the tree's then.
+  void DropRuns();
   // Gives each moved file its parent: one write per file, which the parts
   // can do side by side once every block is where it belongs.
   void SetParents();
@@ -56,7 +59,7 @@ class Part {
  private:
   struct Holder;
   struct Taken {
-    uint32_t run_f, run_l;
+    uint32_t run_f, run_l;  // in the part's runs; once moved, in the tree's
     FileP file_f;
     uint32_t file_nr;
     DirP dir_f, dir_l;
