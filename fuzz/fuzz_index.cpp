@@ -1,10 +1,12 @@
 // Fuzz target: any bytes as an index file, through the reader and the parser
 // into a tree. The first byte picks how the file is read (its piece size,
-// and a regular file or a pipe) and the second the search string's length;
+// a regular file or a pipe, the thread count) and the second the search string's length;
 // the rest is the file. The tree must be consistent whatever the input, the
 // same whatever the piece size; a format error must be reported with a
 // position inside the file; the searches over packed text must agree with
-// the plain entry-by-entry test.
+// the plain entry-by-entry test. The file is also parsed on several threads
+// (cut at every place they may cut a file this small): the same tree, the
+// same order of the whole-tree search, the same error.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -85,7 +87,8 @@ struct Outcome {
   size_t entries = 0;
 };
 
-Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t piece, bool pipe_it) {
+Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t piece, bool pipe_it,
+             unsigned threads = 1) {
   Outcome out;
   int other = -1;
   int fd = MakeInput(data, size, pipe_it, other);
@@ -94,10 +97,13 @@ Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t pi
   if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
     uint64_t last = 0;
     try {
-      xov::index::InitRoot(root, in, [&](uint64_t read, uint64_t file_size) {
-        Check(read >= last && read <= size && (pipe_it ? file_size == 0 : file_size == size));
-        last = read;
-      });
+      xov::index::InitRoot(
+          root, in,
+          [&](uint64_t read, uint64_t file_size) {
+            Check(read >= last && read <= size && (pipe_it ? file_size == 0 : file_size == size));
+            last = read;
+          },
+          xov::index::Threading{0, threads});
     } catch (const xov::index::FormatError& e) {
       Check(e.position <= size);
       Check(!xov::index::FormatErrorText(e).empty());
@@ -116,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = pieces[data[0] % 8];
   const bool pipe_it = (data[0] & 8) != 0;
   const size_t sub_len = data[1] % 6;
+  const unsigned threads = 2 + (data[0] >> 4) % 7;
   data += 2;
   size -= 2;
 
@@ -131,6 +138,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(got.error.has_value() == want.error.has_value());
   if (got.error)
     Check(got.error->position == want.error->position && got.error->line == want.error->line);
+
+  // On several threads: the same tree, entry by entry, and the same error.
+  static xov::tree::RootO threaded;
+  Outcome split = Load(threaded, data, size, xov::index::InputO::BufSize, false, threads);
+  std::vector<ItemP> all_split = CheckTree(threaded);
+  Check(all_split.size() == all_whole.size());
+  for (size_t i = 0; i < all_split.size(); ++i) {
+    ItemP a = all_split[i], b = all_whole[i];
+    Check(a->Name() == b->Name() && a->Desc() == b->Desc() && a->IsDir() == b->IsDir());
+    if (!a->IsDir())
+      Check(static_cast<xov::tree::FileP>(a)->Size() == static_cast<xov::tree::FileP>(b)->Size());
+  }
+  Check(split.error.has_value() == want.error.has_value());
+  if (split.error)
+    Check(split.error->position == want.error->position && split.error->line == want.error->line);
+  for (std::string_view s : {std::string_view(), std::string_view("a")}) {
+    std::vector<ItemP> x = xov::tree::FindAll(threaded, s), y = xov::tree::FindAll(whole, s);
+    Check(x.size() == y.size());
+    for (size_t i = 0; i < x.size(); ++i)
+      Check(x[i]->Name() == y[i]->Name() && x[i]->Mum()->FName() == y[i]->Mum()->FName());
+  }
+  threaded.Done();
 
   // A search string from the file's own first bytes.
   std::string_view sub(reinterpret_cast<const char*>(data), std::min(sub_len, size));

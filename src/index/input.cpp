@@ -57,6 +57,9 @@ bool InputO::Open(const std::string& name) {
     }
   }
   AtEnd = F < 0;
+  ranged_ = false;
+  file_end_ = true;
+  short_ = false;
   piece_ = 0;
   base_ = 0;
   pos_ = end_ = scanned_ = 0;
@@ -65,10 +68,29 @@ bool InputO::Open(const std::string& name) {
   return F >= 0;
 }
 
+void InputO::OpenRange(int fd, uint64_t begin, uint64_t end, bool last) {
+  Close();
+  F = fd;
+  ranged_ = true;
+  regular_ = true;
+  file_end_ = last;
+  short_ = false;
+  FPos = begin;
+  FSize_ = end;
+  AtEnd = false;
+  piece_ = 0;
+  base_ = begin;
+  pos_ = end_ = scanned_ = 0;
+  before_ = '\n';
+  FillBuf();
+}
+
 size_t InputO::ReadSome(size_t n) {
   size_t got = 0;
   while (got < n) {
-    ssize_t r = ::read(F, buf_.data() + end_ + got, n - got);
+    char* to = buf_.data() + end_ + got;
+    ssize_t r =
+        ranged_ ? ::pread(F, to, n - got, static_cast<off_t>(FPos + got)) : ::read(F, to, n - got);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
@@ -101,7 +123,10 @@ void InputO::FillBuf() {
   size_t got = F >= 0 ? ReadSome(want) : 0;
   // A file that shrank while read ends where its data ends, rather than
   // handing out stale bytes; a pipe ends where its writer stops.
-  if (got < want) AtEnd = true;
+  if (got < want) {
+    AtEnd = true;
+    short_ = regular_;
+  }
   end_ += got;
   FPos += got;
   if (AtEnd) {
@@ -113,7 +138,7 @@ void InputO::FillBuf() {
 }
 
 void InputO::DropEndOfFileByte() {
-  if (end_ == 0 || buf_[end_ - 1] != kEndOfFile) return;
+  if (!file_end_ || end_ == 0 || buf_[end_ - 1] != kEndOfFile) return;
   char prior = end_ >= 2 ? buf_[end_ - 2] : before_;
   if (prior == '\n') --end_;
 }
@@ -176,8 +201,9 @@ std::string_view InputO::CopiedLine() {
 void InputO::Close() {
   std::vector<char>().swap(buf_);
   std::string().swap(line_);
-  if (F >= 0) ::close(F);
+  if (F >= 0 && !ranged_) ::close(F);
   F = -1;
+  ranged_ = false;
   pos_ = end_ = scanned_ = 0;
   AtEnd = true;
 }

@@ -31,6 +31,16 @@ class InputO {
   // Opens the file and reads its first piece. False when it cannot be
   // opened; the reader then acts as an empty file.
   bool Open(const std::string& name);
+  // Reads the bytes [begin, end) of the regular file open as `fd`, which
+  // stays open and whose read offset is not moved; positions count from the
+  // file's start. `begin` must start a line. Only when `last` is `end` the
+  // file's end, where an end-of-file byte may be dropped.
+  void OpenRange(int fd, uint64_t begin, uint64_t end, bool last);
+  // Fewer bytes came than the size promised: the file shrank under the read.
+  bool ShortRead() const { return short_; }
+  // The open file (-1 when none) and whether it is a regular one.
+  int Fd() const { return F; }
+  bool Regular() const { return regular_; }
   // The next line: a line feed ends it, a carriage return is dropped
   // wherever it stands, and past the end every line is empty. Lines are
   // whole, however long. The view is valid until the next call.
@@ -65,6 +75,9 @@ class InputO {
   size_t piece_ = 0;
   int F = -1;
   bool regular_ = false;
+  bool ranged_ = false;   // reads a range of a file it does not own
+  bool file_end_ = true;  // the data ends where the file does
+  bool short_ = false;
   uint64_t FPos = 0;    // bytes read from the file so far
   uint64_t FSize_ = 0;  // the file's size (read through FSize())
   bool AtEnd = true;    // every byte of the file is in the buffer

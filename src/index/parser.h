@@ -6,25 +6,29 @@
 #include <functional>
 #include <string>
 
+#include "index/block_parse.h"
 #include "index/input.h"
 #include "tree/item.h"
 
 namespace xov::index {
 
-// A malformed size field: the reader's position just past the size line, and
-// that line as read.
-struct FormatError {
-  uint64_t position;
-  std::string line;
-};
-
 // Told how far the load is; called at most once per piece the reader reads.
 using LoadProgress = FillHook;
 
+// When the parse runs on several threads: for a regular file of at least
+// `from` bytes, on `threads` threads (0: as many as the machine has, up to
+// four). Below that one thread is faster than starting more.
+struct Threading {
+  uint64_t from = uint64_t{4} << 20;
+  unsigned threads = 0;
+};
+
 // Reads the index that `f00` has open into `root` (emptied first), then
 // closes the reader. Throws FormatError, after closing the reader, when a
-// size field is malformed.
-void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {});
+// size field is malformed. Whether on one thread or several, the tree, its
+// order and the error are the same.
+void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
+              const Threading& threading = {});
 
 // The message for a format error: "File format error at position N:", CR LF,
 // the line with control bytes and bytes from 128 up shown as code page 437

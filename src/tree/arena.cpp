@@ -24,14 +24,19 @@ constexpr size_t kStep = kHugePage;
 // would zero pages the load never reaches.
 constexpr size_t kAheadBlock = 4 * kHugePage;
 constexpr size_t kAhead = kHugePage;
+// An arena that fills beside others faults its own pages in, in steps this
+// big, in blocks at least this big.
+constexpr size_t kOwnStep = 256 * 1024;
+constexpr size_t kOwnBlock = 1024 * 1024;
 
 size_t RoundUp(size_t n, size_t to) {
   return (n + to - 1) / to * to;
 }
 
-// A block of `size` bytes; large blocks start on a huge-page boundary.
-void* MapBlock(size_t size) {
-  if (size < kHugePage) {
+// A block of `size` bytes; large blocks start on a huge-page boundary and
+// are asked to be huge pages when `huge`.
+void* MapBlock(size_t size, bool huge) {
+  if (size < kHugePage || !huge) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
@@ -63,6 +68,16 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
     cursor.limit = cursor.end;  // a small block: no pages asked for
     return;
   }
+  if (!alone_) {
+    // Faulted in here, a step at a time: one call for many pages costs
+    // less than a fault for each.
+    uintptr_t limit = std::min(end, RoundUp(from + 1, kOwnStep));
+    auto start = std::max(reinterpret_cast<uintptr_t>(cursor.asked), from & ~uintptr_t{4095});
+    if (limit > start) FaultInNow(reinterpret_cast<char*>(start), limit - start);
+    cursor.asked = reinterpret_cast<char*>(limit);
+    cursor.limit = reinterpret_cast<char*>(limit);
+    return;
+  }
   uintptr_t limit = std::min(end, RoundUp(from + 1, kStep));
   uintptr_t want = std::min(end, limit + kAhead);
   auto asked = std::max(reinterpret_cast<uintptr_t>(cursor.asked), limit);
@@ -87,12 +102,12 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   size_t size = std::max(least, RoundUp(n, 4096));
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
   blocks_.reserve(blocks_.size() + 1);
-  void* base = MapBlock(size);
+  void* base = MapBlock(size, alone_);
   blocks_.push_back({base, size});
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
   cursor.asked = nullptr;
-  cursor.big = cursor.ahead && size >= kAheadBlock;
+  cursor.big = cursor.ahead && size >= (alone_ ? kAheadBlock : kOwnBlock);
   return cursor.next;
 }
 

@@ -31,6 +31,10 @@ class Arena {
   }
   // Gives every block back; the arena can be used again afterwards.
   void Release();
+  // For one of several arenas that fill at once, each on its own thread:
+  // no helper thread (the threads fault their own pages in, side by side)
+  // and no huge pages, whose half-used last ones would add up.
+  void FillAlongsideOthers() { alone_ = false; }
 
  private:
   struct Cursor {
@@ -64,6 +68,7 @@ class Arena {
   // small blocks, a big one reaches big blocks (and huge pages) soon.
   size_t next_size_ = 0;
   bool prefaulted_ = false;
+  bool alone_ = true;
 };
 
 }  // namespace xov::tree

@@ -161,7 +161,7 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   dir_l_ = d;
   ++dir_nr_;
   s.dirs.push_back(d);
-  s.table.Add(s.dirs);
+  if (s.look_up) s.table.Add(s.dirs);
 }
 
 FileP DirO::FileL() const {
@@ -212,6 +212,7 @@ void Store::Clear() {
   table.Clear();
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
+  parts.clear();
 }
 
 size_t DirTable::Hash(const DirO* mum, std::string_view name) {
@@ -244,8 +245,14 @@ void DirTable::Add(const std::vector<DirP>& dirs) {
   }
 }
 
-void DirTable::Grow(const std::vector<DirP>& dirs) {
-  std::vector<uint32_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+void DirTable::Reserve(const std::vector<DirP>& dirs, size_t more) {
+  size_t want = slots_.size();
+  while ((used_ + more) * 4 > want * 3) want = std::max<size_t>(64, want * 2);
+  if (want > slots_.size()) Grow(dirs, want);
+}
+
+void DirTable::Grow(const std::vector<DirP>& dirs, size_t size) {
+  std::vector<uint32_t> old(std::max<size_t>(64, std::max(size, slots_.size() * 2)), 0);
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (uint32_t at : old) {

@@ -81,6 +81,7 @@ class ItemO {
   friend class FileO;
   friend struct Store;
   friend struct TextRun;
+  friend class Part;
   // The name and then the description, in the tree's text; it lives as
   // long as the tree.
   const char* text_;
@@ -148,6 +149,7 @@ class DirO : public ItemO {
  private:
   friend struct Store;
   friend class FileO;
+  friend class Part;
   DirO(const char* text, size_t name_len, size_t desc_len, DirP mum);
 
   uint32_t file_nr_ = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -42,11 +43,13 @@ class DirTable {
   DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const;
   // Adds dirs.back() unless its parent has a subdirectory of that name.
   void Add(const std::vector<DirP>& dirs);
+  // Makes room for `more` directories without growing step by step.
+  void Reserve(const std::vector<DirP>& dirs, size_t more);
   void Clear();
 
  private:
   static size_t Hash(const DirO* mum, std::string_view name);
-  void Grow(const std::vector<DirP>& dirs);
+  void Grow(const std::vector<DirP>& dirs, size_t size = 0);
   std::vector<uint32_t> slots_;  // place in the list + 1; 0 is empty
   size_t used_ = 0;
 };
@@ -59,6 +62,11 @@ struct Store {
   // For a file whose next file lies elsewhere: that next file.
   std::unordered_map<const FileO*, FileP> next_apart;
   uint64_t files = 0;  // files made so far
+  // Directories are entered in the table; not in a part's storage, whose
+  // directories are looked up only once moved into their tree.
+  bool look_up = true;
+  // The storage of parts built apart and moved in (see part.h).
+  std::vector<std::unique_ptr<Store>> parts;
 
   void Clear();
 };

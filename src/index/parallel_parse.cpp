@@ -1,0 +1,262 @@
+// Parsing on several threads. A place just past an empty line is where a
+// header is due whenever the parse reaches it: the empty line before it has
+// ended a block, or been taken as a size line (a format error), or ended
+// the index. So each part can be parsed on its own from such a place, and
+// linking the parts in file order, each header looked up only then, gives
+// the tree of the parse in order; a part after an error or the index's end
+// is dropped.
+#include "index/parallel_parse.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "index/block_parse.h"
+#include "tree/part.h"
+
+namespace xov::index {
+
+namespace {
+// The place past the first "LF CR* LF" from `from` on, before `limit`, or 0.
+uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf) {
+  bool after_lf = false;
+  for (uint64_t at = from; at < limit;) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), limit - at));
+    ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
+    if (got <= 0) return 0;
+    for (ssize_t i = 0; i < got; ++i) {
+      char b = buf[static_cast<size_t>(i)];
+      if (b == '\n') {
+        if (after_lf) return at + static_cast<uint64_t>(i) + 1;
+        after_lf = true;
+      } else if (b != '\r') {
+        after_lf = false;
+      }
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
+// One part of the file and what its parse made of it.
+struct Chunk {
+  uint64_t begin = 0, end = 0;
+  tree::Part part;
+  struct Block {
+    size_t at, len;  // the header's path in `headers`
+    bool root;
+  };
+  std::deque<Block> blocks;  // grown without copies, as the part's own
+  std::string headers;
+  std::optional<FormatError> error;
+  bool ended = false;  // the index ends inside the part
+  bool short_read = false;
+  std::exception_ptr failure;
+};
+
+// Thrown from the reader's hook to stop a part whose parse is not wanted.
+struct Cancelled {};
+
+void ParseChunk(Chunk& c, int fd, uint64_t file_size, std::atomic<uint64_t>& read,
+                const std::atomic<bool>& cancel) {
+  try {
+    InputO in;
+    uint64_t counted = c.begin;
+    in.OnFill([&](uint64_t bytes, uint64_t) {
+      read += bytes - counted;
+      counted = bytes;
+      if (cancel) throw Cancelled{};
+    });
+    in.OpenRange(fd, c.begin, c.end, c.end == file_size);
+    BlockParser parse(in);
+    try {
+      if (c.begin == 0) {
+        c.blocks.push_back({0, 0, true});
+        parse.ParseBlock(c.part.Block());
+        c.part.EndBlock();
+      }
+      for (;;) {
+        const uint64_t at = in.Position();
+        std::string_view header = in.NextLine();
+        if (header.empty()) {
+          // At the part's end the next part's first header is due.
+          c.ended = at < c.end || c.end == file_size;
+          break;
+        }
+        header.remove_suffix(1);
+        c.blocks.push_back({c.headers.size(), header.size(), false});
+        c.headers.append(header);
+        parse.ParseBlock(c.part.Block());
+        c.part.EndBlock();
+        if (header.empty()) {
+          c.ended = true;
+          break;
+        }
+      }
+    } catch (const FormatError& e) {
+      c.part.EndBlock();
+      c.error = e;
+    }
+    c.short_read = in.ShortRead();
+  } catch (const Cancelled&) {
+  } catch (...) {
+    c.failure = std::current_exception();
+  }
+}
+
+// The threads take no signals: those go to the program's own thread.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// The workers, stopped and joined however the wait for them ends.
+struct Workers {
+  std::vector<std::thread> threads;
+  std::atomic<bool> cancel{false};
+  ~Workers() {
+    cancel = true;
+    for (std::thread& t : threads)
+      if (t.joinable()) t.join();
+  }
+};
+// The files of the first `linked` parts get their parents, a part on each
+// thread (here, when no thread can be had).
+void SetParents(const std::vector<std::unique_ptr<Chunk>>& chunks, size_t linked) {
+  {
+    Workers workers;
+    try {
+      SignalsBlocked blocked;
+      for (size_t k = 1; k < linked; ++k)
+        workers.threads.emplace_back([&chunks, k] { chunks[k]->part.SetParents(); });
+    } catch (const std::system_error&) {
+    }
+    if (linked > 0) chunks[0]->part.SetParents();
+    for (size_t k = 1 + workers.threads.size(); k < linked; ++k) chunks[k]->part.SetParents();
+  }
+}
+}  // namespace
+
+std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
+  std::vector<uint64_t> starts{0};
+  std::vector<char> buf(size_t{64} << 10);
+  for (unsigned k = 1; k < parts; ++k) {
+    uint64_t from = std::max(size / parts * k, starts.back() + 1);
+    uint64_t limit = k + 1 < parts ? size / parts * (k + 1) : size;
+    if (from > limit) continue;
+    // From the byte before, so that a line feed just before `from` counts.
+    uint64_t at = NextBlockStart(fd, from - 1, limit, buf);
+    if (at > starts.back() && at < size) starts.push_back(at);
+  }
+  starts.push_back(size);
+  return starts;
+}
+
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
+                     unsigned threads) {
+  const int fd = f00.Fd();
+  const uint64_t size = f00.FSize();
+  const std::vector<uint64_t> starts = BlockStarts(fd, size, threads);
+  std::vector<std::unique_ptr<Chunk>> chunks;
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    chunks.push_back(std::make_unique<Chunk>());
+    chunks.back()->begin = starts[i];
+    chunks.back()->end = starts[i + 1];
+  }
+  if (chunks.empty()) return false;
+
+  std::atomic<uint64_t> read{0};
+  std::mutex mu;
+  std::condition_variable done;
+  size_t left = chunks.size();
+  {
+    Workers workers;
+    try {
+      SignalsBlocked blocked;
+      for (auto& c : chunks) {
+        workers.threads.emplace_back([&, chunk = c.get()] {
+          ParseChunk(*chunk, fd, size, read, workers.cancel);
+          std::lock_guard<std::mutex> lock(mu);
+          --left;
+          done.notify_one();
+        });
+      }
+    } catch (const std::system_error&) {
+      return false;  // no threads to be had: the parse in order does it
+    }
+    // The progress hook runs here, on the program's thread, which also
+    // gives pending signals their effect.
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mu);
+      if (done.wait_for(lock, std::chrono::milliseconds(20), [&] { return left == 0; })) break;
+      lock.unlock();
+      if (progress) progress(read, size);
+    }
+  }
+  if (progress) progress(read, size);
+
+  tree::Part::Count room;
+  for (const auto& c : chunks) {
+    if (c->short_read) return false;
+    room += c->part.Holds();
+  }
+  tree::Part::MakeRoom(root, room);
+  // Linked in file order, headers looked up only now; a part after an
+  // error or the index's end is dropped.
+  size_t linked = 0;
+  std::exception_ptr failure;
+  std::optional<FormatError> error;
+  try {
+    for (const auto& c : chunks) {
+      if (c->failure) {
+        failure = c->failure;
+        break;
+      }
+      ++linked;
+      for (size_t i = 0; i < c->blocks.size(); ++i) {
+        const Chunk::Block& b = c->blocks[i];
+        tree::DirP into =
+            b.root ? &root : root.FindDir(std::string_view(c->headers).substr(b.at, b.len));
+        c->part.MoveBlock(i, into);
+      }
+      c->part.DropRuns();
+      if (c->error) {
+        error = c->error;
+        break;
+      }
+      if (c->ended) break;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  SetParents(chunks, linked);
+  for (size_t k = 0; k < linked; ++k) chunks[k]->part.GiveTo(root);
+  if (failure) std::rethrow_exception(failure);
+  if (error) throw *error;
+  return true;
+}
+
+}  // namespace xov::index

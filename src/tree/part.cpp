@@ -1,0 +1,133 @@
+// Building a part of a tree apart: a block's entries go to a holder
+// directory on the part's own storage, and moving them gives each entry its
+// real parent and the tree's counts, as if it had been made there.
+#include "tree/part.h"
+
+#include <algorithm>
+
+#include "tree/store.h"
+
+namespace xov::tree {
+
+struct Part::Holder final : DirO {
+  explicit Holder(Store* store) : DirO({}, store) {}
+};
+
+Part::Part() {
+  NewStore();
+}
+
+void Part::NewStore() {
+  store_ = std::make_unique<Store>();
+  store_->look_up = false;
+  store_->arena.FillAlongsideOthers();
+  holder_ = std::make_unique<Holder>(store_.get());
+}
+
+Part::~Part() = default;
+
+DirP Part::Block() {
+  return holder_.get();
+}
+
+void Part::EndBlock() {
+  Holder& h = *holder_;
+  uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
+  blocks_.push_back({h.run_f_, h.run_l_, h.file_f_, h.file_nr_, h.dir_f_, h.dir_l_, h.dir_nr_,
+                     files_at, nullptr});
+  h.run_f_ = h.run_l_ = kNoRun;
+  h.file_f_ = nullptr;
+  h.dir_f_ = h.dir_l_ = nullptr;
+  h.file_nr_ = h.dir_nr_ = 0;
+}
+
+Part::Count Part::Holds() const {
+  return {store_->runs.size(), store_->dirs.size(), 1};
+}
+
+void Part::MakeRoom(DirO& top, const Count& more) {
+  Store& tree = *top.store_;
+  tree.runs.reserve(tree.runs.size() + more.runs);
+  tree.parts.reserve(tree.parts.size() + more.parts);
+  tree.dirs.reserve(tree.dirs.size() + more.dirs);
+  tree.table.Reserve(tree.dirs, more.dirs);
+}
+
+void Part::MoveBlock(size_t i, DirP into) {
+  Taken& b = blocks_[i];
+  b.into = into;
+  Store& tree = *into->store_;
+  const uint64_t base = tree.files;
+  if (b.file_nr > 0) {
+    if (FileP last = into->FileL()) tree.next_apart.emplace(last, b.file_f);
+    const auto first = static_cast<uint32_t>(tree.runs.size());
+    for (uint32_t r = b.run_f;; ++r) {
+      TextRun run = store_->runs[r];
+      run.first_index = base + (run.first_index - b.files_at);
+      const bool last_run = r == b.run_l;
+      run.next = last_run ? kNoRun : static_cast<uint32_t>(tree.runs.size() + 1);
+      tree.runs.push_back(run);
+      if (last_run) break;
+    }
+    // From here on the block's runs are the tree's.
+    b.run_f = first;
+    b.run_l = static_cast<uint32_t>(tree.runs.size() - 1);
+    if (into->run_l_ == kNoRun) {
+      into->run_f_ = first;
+    } else {
+      tree.runs[into->run_l_].next = first;
+    }
+    into->run_l_ = static_cast<uint32_t>(tree.runs.size() - 1);
+    if (into->file_nr_ == 0) into->file_f_ = b.file_f;
+    into->file_nr_ += b.file_nr;
+    tree.files += b.file_nr;
+  }
+  DirP d = b.dir_f;
+  for (uint32_t k = 0; k < b.dir_nr; ++k) {
+    DirP next = d->next_;
+    d->mum_ = into;
+    d->store_ = &tree;
+    d->files_before_ = static_cast<uint32_t>(
+        std::min<uint64_t>(base + (d->files_before_ - b.files_at), UINT32_MAX));
+    if (into->dir_nr_ == 0) {
+      into->dir_f_ = d;
+    } else {
+      into->dir_l_->next_ = d;
+    }
+    into->dir_l_ = d;
+    ++into->dir_nr_;
+    tree.dirs.push_back(d);
+    tree.table.Add(tree.dirs);
+    d = next;
+  }
+}
+
+void Part::DropRuns() {
+  std::vector<TextRun>().swap(store_->runs);
+}
+
+void Part::SetParents() {
+  for (const Taken& b : blocks_) {
+    if (b.into == nullptr || b.file_nr == 0) continue;
+    const std::vector<TextRun>& runs = b.into->store_->runs;
+    for (uint32_t r = b.run_f;; ++r) {
+      const TextRun& run = runs[r];
+      for (uint32_t k = 0; k < run.count; ++k) run.At(k)->mum_ = b.into;
+      if (r == b.run_l) break;
+    }
+  }
+}
+
+void Part::GiveTo(DirO& top) {
+  Store& tree = *top.store_;
+  tree.next_apart.merge(store_->next_apart);
+  std::vector<TextRun>().swap(store_->runs);
+  std::vector<DirP>().swap(store_->dirs);
+  store_->table.Clear();
+  std::unordered_map<const FileO*, FileP>().swap(store_->next_apart);
+  tree.parts.push_back(std::move(store_));
+  blocks_.clear();
+  holder_.reset();
+}
+
+}  // namespace xov::tree

@@ -1,0 +1,80 @@
+// A part of a tree built apart from it: the entries of some of an index's
+// blocks, made on a thread of their own with storage of their own, and
+// moved into their real directories afterwards, in the index's order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "tree/item.h"
+
+namespace xov::tree {
+
+class Part {
+ public:
+  Part();
+  ~Part();
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+
+  // The directory that gathers the current block's entries: AddFile and
+  // AddDir on it as on the block's real directory.
+  DirP Block();
+  // Ends the current block; its entries wait to be moved. The next Block()
+  // starts the next one.
+  void EndBlock();
+  size_t Blocks() const { return blocks_.size(); }
+  // What the part's blocks hold, for the tree to make room for.
+  struct Count {
+    size_t runs = 0, dirs = 0, parts = 0;
+    Count& operator+=(const Count& c) {
+      runs += c.runs;
+      dirs += c.dirs;
+      parts += c.parts;
+      return *this;
+    }
+  };
+  Count Holds() const;
+  // Makes room in the tree of `top` for that much more, so that moving
+  // blocks in grows no list step by step and giving a part's storage takes
+  // no memory.
+  static void MakeRoom(DirO& top, const Count& more);
+  // Moves block `i`'s entries behind those `into` has, as if they had been
+  // added to it now. Blocks are moved in their order, each once. Until
+  // SetParents the files still name the part as their parent.
+  void MoveBlock(size_t i, DirP into);
+  // Frees the part's own list of runs once its blocks are moved: they are
+  // the tree's then.
+  void DropRuns();
+  // Gives each moved file its parent: one write per file, which the parts
+  // can do side by side once every block is where it belongs.
+  void SetParents();
+  // Hands the storage of every moved entry to the tree of `top`, which must
+  // be where they were moved to. The part cannot be used afterwards.
+  void GiveTo(DirO& top);
+
+ private:
+  struct Holder;
+  struct Taken {
+    uint32_t run_f, run_l;  // in the part's runs; once moved, in the tree's
+    FileP file_f;
+    uint32_t file_nr;
+    DirP dir_f, dir_l;
+    uint32_t dir_nr;
+    uint64_t files_at;  // files made in the part before the block
+    DirP into;          // where the block was moved to
+  };
+  // Fresh storage, faulted in by the thread that fills it.
+  void NewStore();
+
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Holder> holder_;
+  // A deque: grown without copies, which would stay behind as garbage in
+  // the thread's heap while every part waits to be linked.
+  std::deque<Taken> blocks_;
+};
+
+}  // namespace xov::tree

@@ -1,0 +1,266 @@
+// The parse on several threads against the parse in order: for indexes of
+// many shapes, cut into parts at every place the threads may choose, the
+// whole tree (its order, counts, parents, the whole-tree search's order)
+// and the format error are the same.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "index/parser.h"
+#include "support/temp_dir.h"
+#include "tree/find.h"
+
+namespace xov::index {
+namespace {
+
+using tree::DirO;
+using tree::RootO;
+
+// Everything a tree shows: every entry with its kind, size and description,
+// directory by directory in depth-first order, the counts and parents, and
+// the order of the whole-tree search.
+std::string Dump(const RootO& root) {
+  std::ostringstream out;
+  std::vector<const DirO*> todo{&root};
+  while (!todo.empty()) {
+    const DirO* d = todo.back();
+    todo.pop_back();
+    out << "[" << d->FName() << "] " << d->FileNr() << " " << d->DirNr() << " <" << d->Desc()
+        << ">\n";
+    uint32_t files = 0;
+    for (auto f = d->FileF(); f; f = f->NextFile(), ++files) {
+      out << " f " << f->Name() << " " << f->Size() << " <" << f->Desc() << ">"
+          << (f->Mum() == d ? "" : " WRONG PARENT") << "\n";
+    }
+    if (files != d->FileNr()) out << " WRONG FILE COUNT\n";
+    if (d->FileNr() > 0 && d->FileL() == nullptr) out << " NO LAST FILE\n";
+    std::vector<const DirO*> subs;
+    for (auto s = d->DirF(); s; s = s->NextDir()) {
+      out << " d " << s->Name() << " <" << s->Desc() << ">"
+          << (s->Mum() == d ? "" : " WRONG PARENT") << "\n";
+      subs.push_back(s);
+    }
+    todo.insert(todo.end(), subs.rbegin(), subs.rend());
+  }
+  for (const char* s : {"", "a", "x"}) {
+    out << "find " << s << ":";
+    for (tree::ItemP i : tree::FindAll(root, s))
+      out << " " << i->Mum()->FName() << "/" << i->Name();
+    out << "\n";
+  }
+  return out.str();
+}
+
+struct Outcome {
+  std::string tree;
+  std::optional<FormatError> error;
+};
+
+Outcome Load(const std::string& path, unsigned threads) {
+  InputO in;
+  EXPECT_TRUE(in.Open(path));
+  RootO root;
+  Outcome out;
+  try {
+    InitRoot(root, in, {}, Threading{0, threads});
+  } catch (const FormatError& e) {
+    out.error = e;
+  }
+  out.tree = Dump(root);
+  return out;
+}
+
+// Loads `bytes` in order and on 2 to `most` threads, which cut the file at
+// different places each time, and compares.
+void ExpectSameEveryWay(const std::string& bytes, unsigned most = 16) {
+  test_support::TempDir dir;
+  const std::string path = dir.File("index");
+  { std::ofstream(path, std::ios::binary) << bytes; }
+  const Outcome want = Load(path, 1);
+  for (unsigned threads = 2; threads <= most; ++threads) {
+    const Outcome got = Load(path, threads);
+    ASSERT_EQ(got.tree, want.tree) << threads << " threads";
+    ASSERT_EQ(got.error.has_value(), want.error.has_value()) << threads << " threads";
+    if (want.error) {
+      EXPECT_EQ(got.error->position, want.error->position) << threads << " threads";
+      EXPECT_EQ(got.error->line, want.error->line) << threads << " threads";
+    }
+  }
+}
+
+std::string Entry(const std::string& name, int size, const std::string& desc) {
+  std::string line = name + " ";
+  std::string digits = std::to_string(size);
+  if (line.size() < 23 - digits.size()) line.resize(23 - digits.size(), ' ');
+  line += digits;
+  return line + "  " + desc;
+}
+
+std::string DirEntry(const std::string& name, const std::string& desc) {
+  std::string line = name + "/";
+  line.resize(std::max<size_t>(line.size() + 1, 25), ' ');
+  return line + desc;
+}
+
+// An index of `dirs` directories in pre-order below the root, each `depth`
+// levels at most, with `files` files per block.
+std::string Tree(int dirs, int depth, int files, const std::string& eol = "\n") {
+  std::string out;
+  std::vector<std::string> paths{""};
+  std::mt19937 rng(7);
+  for (size_t i = 0; i < paths.size() && static_cast<int>(paths.size()) < dirs + 1; ++i) {
+    const std::string p = paths[i];
+    if (!p.empty()) out += p + ":" + eol;
+    for (int f = 0; f < files; ++f)
+      out +=
+          Entry("f" + std::to_string(f) + ".zip", f * 7, "a file " + std::to_string(rng() % 1000)) +
+          eol;
+    int level = static_cast<int>(std::count(p.begin(), p.end(), '/')) + !p.empty();
+    if (level < depth)
+      for (int s = 0; s < 3 && static_cast<int>(paths.size()) < dirs + 1; ++s) {
+        std::string name = "d" + std::to_string(paths.size());
+        out += DirEntry(name, "dir x " + name) + eol;
+        paths.push_back(p.empty() ? name : p + "/" + name);
+      }
+    out += eol;
+  }
+  return out;
+}
+
+TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string deep;
+  {
+    std::string path;
+    for (int i = 0; i < 60; ++i) {
+      deep += DirEntry("level" + std::to_string(i), "down") + "\n" +
+              Entry("file" + std::to_string(i), i, "at level") + "\n\n";
+      path += (path.empty() ? "" : "/") + ("level" + std::to_string(i));
+      deep += path + ":\n";
+    }
+    deep += Entry("bottom", 1, "the end") + "\n\n";
+  }
+  std::string wide = Tree(400, 1, 5);
+  std::string missing;
+  for (int i = 0; i < 50; ++i) {
+    missing += "top" + std::to_string(i % 7) + "/sub" + std::to_string(i) + "/leaf:\n" +
+               Entry("m" + std::to_string(i), i, "made below a missing dir") + "\n\n";
+  }
+  std::string twins = DirEntry("x", "first x") + "\n" + DirEntry("x", "second x") + "\n\n";
+  for (int i = 0; i < 40; ++i)
+    twins += "x:\n" + Entry("t" + std::to_string(i), i, "to the first x") + "\n" +
+             DirEntry("x", "x in x") + "\n\n" + "x/x:\n" + Entry("u" + std::to_string(i), i, "") +
+             "\n\n";
+  std::string out_of_order = Tree(120, 4, 3);
+  {
+    // The same blocks, shuffled: children before their parents' blocks.
+    std::vector<std::string> blocks;
+    size_t at = out_of_order.find("\n\n") + 2;
+    std::string root_block = out_of_order.substr(0, at);
+    while (at < out_of_order.size()) {
+      size_t end = out_of_order.find("\n\n", at) + 2;
+      blocks.push_back(out_of_order.substr(at, end - at));
+      at = end;
+    }
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937(3));
+    out_of_order = root_block;
+    for (const std::string& b : blocks) out_of_order += b;
+  }
+  std::string cr = Tree(100, 3, 4, "\r\n");
+  // Lone carriage returns: in lines, making empty lines, joining lines.
+  for (size_t i = 0; (i = cr.find("\r\n\r\n", i)) != std::string::npos; i += 7)
+    if (i % 3 == 0) cr.replace(i, 4, "\r\n\r\r\n");
+  for (size_t i = 0; (i = cr.find("a file", i)) != std::string::npos; i += 9)
+    if (i % 5 == 0) cr.replace(i, 6, "a \rfile\r\r");
+  std::string sizes_below = Tree(80, 3, 2);
+  for (size_t i = 0; (i = sizes_below.find("\nf1.zip ", i)) != std::string::npos; i += 30)
+    sizes_below.replace(i, 8, "\nf1_with_a_long_name_without_blank\n                    77");
+  std::string late_error = Tree(200, 3, 4);
+  late_error.insert(late_error.size() * 9 / 10, "\nbad.zip          12 4  broken size\n");
+  std::string long_name_ends_block = Tree(150, 2, 3);
+  long_name_ends_block.insert(long_name_ends_block.rfind("\n\n") - 50,
+                              "\nthe_last_long_name_without_a_blank_at_all\n\n");
+  std::string ends_early = Tree(100, 2, 3);
+  ends_early.insert(ends_early.size() / 2, "\n\n\n\nnever:\n" + Entry("never", 1, "read") + "\n\n");
+  std::string one_char_header = Tree(100, 2, 3);
+  one_char_header.insert(
+      one_char_header.find("\n\n", one_char_header.size() / 2) + 2,
+      ":\n" + Entry("in_root", 3, "then the end") + "\n\nd1:\nnot.read    1  no\n\n");
+  std::string long_line = Tree(60, 2, 3);
+  long_line.insert(long_line.find("\n\n", long_line.size() / 3) + 1,
+                   std::string(300000, 'L') + " 5\n\n" + std::string(200000, '\n'));
+  std::string eof_byte = Tree(60, 2, 3) + "\x1a";
+  std::string no_final_end = Tree(60, 2, 3);
+  no_final_end.resize(no_final_end.size() - 2);
+  const Case cases[] = {
+      {"deep", deep},
+      {"wide", wide},
+      {"missing directories", missing},
+      {"equal directory names", twins},
+      {"blocks out of pre-order", out_of_order},
+      {"carriage returns", cr},
+      {"sizes on the next line", sizes_below},
+      {"error in a late block", late_error},
+      {"long name ends a block", long_name_ends_block},
+      {"two empty lines end the index", ends_early},
+      {"one-character header", one_char_header},
+      {"a line longer than a piece", long_line},
+      {"end-of-file byte", eof_byte},
+      {"no line feed at the end", no_final_end},
+      {"empty root block", "\n" + Tree(60, 2, 3).substr(1)},
+      {"nothing but empty lines", std::string(1000, '\n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameEveryWay(c.bytes);
+  }
+}
+
+TEST(ParallelParse, RandomIndexesGiveTheSameTree) {
+  // Lines drawn from the kinds that matter at a cut: empty lines in every
+  // form, headers, entries with their size here or on the next line.
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::string bytes;
+    const char* eols[] = {"\n", "\r\n", "\r\r\n", "\n\r"};
+    for (int line = 0; line < 3000; ++line) {
+      const char* eol = eols[rng() % 4];
+      switch (rng() % 10) {
+        case 0:
+        case 1:
+          bytes += eol;
+          break;
+        case 2:
+          bytes += "d" + std::to_string(rng() % 5) +
+                   (rng() % 2 ? "/d" + std::to_string(rng() % 5) : "") + ":" + eol;
+          break;
+        case 3:
+          bytes += DirEntry("d" + std::to_string(rng() % 5), "dir") + eol;
+          break;
+        case 4:
+          bytes += "noblank" + std::to_string(rng() % 100) + eol;
+          if (rng() % 8 != 0) bytes += "            " + std::to_string(rng() % 100000) + eol;
+          break;
+        case 5:
+          bytes += "\r";
+          break;
+        default:
+          bytes +=
+              Entry("a" + std::to_string(rng() % 1000), static_cast<int>(rng() % 9999), "x desc") +
+              eol;
+      }
+    }
+    SCOPED_TRACE(seed);
+    ExpectSameEveryWay(bytes, 9);
+  }
+}
+
+}  // namespace
+}  // namespace xov::index
