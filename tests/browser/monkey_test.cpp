@@ -48,15 +48,22 @@ uint8_t Up8(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
 }
 
+// Plain loops over the bytes: this runs over every entry at each search.
 bool Contains(const std::string& sub, const std::string& text) {
   if (text.empty()) return sub.empty();
   if (sub.empty() || sub.size() > text.size()) return false;
-  for (size_t at = 0; at + sub.size() <= text.size(); ++at) {
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(sub.data());
+  const size_t n = sub.size(), last = text.size() - n;
+  for (size_t at = 0; at <= last; ++at) {
     size_t i = 0;
-    while (i < sub.size() &&
-           Up8(static_cast<uint8_t>(sub[i])) == Up8(static_cast<uint8_t>(text[at + i])))
-      ++i;
-    if (i == sub.size()) return true;
+    for (; i < n; ++i) {
+      unsigned a = t[at + i], b = u[i];
+      if (a - 'a' < 26u) a -= 32;
+      if (b - 'a' < 26u) b -= 32;
+      if (a != b) break;
+    }
+    if (i == n) return true;
   }
   return false;
 }
@@ -123,6 +130,7 @@ class MonkeyTest : public BrowserTest {
   std::vector<std::unique_ptr<MDir>> dirs;
   std::vector<MEnt*> made;  // in the order made: the index order
   MDir* mroot = nullptr;
+  bool made_many = false;  // at most one big directory a tree
   std::vector<KeyStroke> keys;
   std::vector<int> sizes;  // of the resizes, in order
 
@@ -138,9 +146,9 @@ class MonkeyTest : public BrowserTest {
     if (Chance(8)) s[R(static_cast<uint32_t>(s.size()))] = '.';
     return s;
   }
-  std::string Desc() {
+  std::string Desc(bool brief = false) {
     std::string s;
-    size_t len = R(55);
+    size_t len = R(brief ? 12 : 55);
     for (size_t i = 0; i < len; ++i) {
       uint32_t k = R(10);
       if (k == 0)
@@ -167,12 +175,17 @@ class MonkeyTest : public BrowserTest {
 
   void Fill(tree::DirO& d, MDir& m, int depth) {
     int n = Chance(6) ? 0 : Chance(5) ? 25 + static_cast<int>(R(50)) : 1 + static_cast<int>(R(8));
+    // Now and then a directory of files only whose count is too wide for
+    // the plain position text.
+    const bool many = depth > 0 && !made_many && Chance(12);
+    made_many = made_many || many;
+    if (many) n = 1000 + static_cast<int>(R(300));
     for (int i = 0; i < n; ++i) {
       auto e = std::make_unique<MEnt>();
       e->mum = &m;
       e->name = Name();
-      e->desc = Desc();
-      if (depth < 4 && Chance(4)) {
+      e->desc = Desc(many);
+      if (!many && depth < 4 && Chance(4)) {
         e->dir = true;
         d.AddDir(e->name, e->desc);
         tree::DirP sub = d.DirF();
@@ -284,6 +297,7 @@ void MonkeyTest::Run(uint32_t seed) {
   ents.clear();
   dirs.clear();
   made.clear();
+  made_many = false;
   keys.clear();
   sizes.clear();
   dirs.push_back(std::make_unique<MDir>());
