@@ -287,11 +287,13 @@ class MonkeyTest : public BrowserTest {
 
 void MonkeyTest::Run(uint32_t seed) {
   Restart();
-  // Each pick with the number of keys read before it.
+  // Each pick with the number of keys read before it; every fifth one
+  // fails, which shows its window until a key and marks nothing.
   std::vector<std::pair<std::string, size_t>> timed;
+  auto fails = [](size_t pick) { return pick % 5 == 4; };
   InstallPresenter([&](const tree::FileO& f) {
     timed.emplace_back(f.Mum()->FName() + "/" + std::string(f.Name()), screen.frames().size());
-    return std::string();
+    return fails(timed.size() - 1) ? std::string("Disk full") : std::string();
   });
   rng.seed(seed);
   ents.clear();
@@ -315,7 +317,7 @@ void MonkeyTest::Run(uint32_t seed) {
   Browse();
 
   // The model's run over the same keys.
-  enum Mode { List, ListPaste, Help, HelpPaste, Prompt } mode = List;
+  enum Mode { List, ListPaste, Window, WindowPaste, Prompt } mode = List;
   int rows = height;
   size_t size_at = 0;
   std::vector<Level> stack{{mroot, mroot->Items()}};
@@ -399,12 +401,12 @@ void MonkeyTest::Run(uint32_t seed) {
       case ListPaste:
         if (k == KeyStroke::Ext(PasteEndScan)) mode = List;
         continue;
-      case HelpPaste:
-        if (k == KeyStroke::Ext(PasteEndScan)) mode = Help;
+      case WindowPaste:
+        if (k == KeyStroke::Ext(PasteEndScan)) mode = Window;
         continue;
-      case Help:
+      case Window:
         if (k == KeyStroke::Ext(PasteBeginScan))
-          mode = HelpPaste;
+          mode = WindowPaste;
         else if (k != KeyStroke::Ext(PasteEndScan))
           mode = List;
         continue;
@@ -438,8 +440,11 @@ void MonkeyTest::Run(uint32_t seed) {
         const MEnt& e = *l.items[static_cast<size_t>(l.cur)];
         auto enter = [&] {
           if (!e.dir) {
+            if (fails(picks.size()))
+              mode = Window;  // a window any key closes
+            else
+              marked.insert(&e);
             picks.push_back(e.mum->path + "/" + e.name);
-            marked.insert(&e);
             if (l.cur < count - 1) want = l.cur + 1;
           } else if (!e.sub->Items().empty()) {
             stack.push_back({e.sub, e.sub->Items()});
@@ -462,7 +467,7 @@ void MonkeyTest::Run(uint32_t seed) {
           if (stack.size() != levels) continue;
         } else if (k == KeyStroke::Chr('?') || k == KeyStroke::Ext(F1) ||
                    k == KeyStroke::Ext(AltH)) {
-          mode = Help;
+          mode = Window;
         } else if (k == KeyStroke::Ext(AltS) || k == KeyStroke::Ext(AltF) ||
                    k == KeyStroke::Ext(AltG)) {
           mode = Prompt;
@@ -521,6 +526,7 @@ void MonkeyTest::Run(uint32_t seed) {
   ASSERT_LT(quit_at, keys.size()) << "the script ends in Esc";
   EXPECT_TRUE(Quit);
   EXPECT_EQ(screen.frames().size(), quit_at + 1) << "the run ends at the key that quits";
+  EXPECT_EQ(ScrBuf, screen.frames().back().image) << "nothing drawn after the key that quits";
   std::vector<std::string> all;
   for (const auto& [path, read] : timed) all.push_back(path);
   EXPECT_EQ(all, picks);
