@@ -223,8 +223,11 @@ class MonkeyTest : public BrowserTest {
     const MEnt& e = *made[R(static_cast<uint32_t>(made.size()))];
     std::string from = Chance(2) ? e.name : e.desc;
     std::string s;
+    // Controls cannot be typed, and 224 never comes as a character: the
+    // keyboard marks extended keys with it.
     for (char c : from.substr(R(static_cast<uint32_t>(from.size()) + 1), 1 + R(4)))
-      if (static_cast<uint8_t>(c) >= 32 && c != 127) s += Chance(2) ? static_cast<char>(Up8(c)) : c;
+      if (static_cast<uint8_t>(c) >= 32 && c != 127 && static_cast<uint8_t>(c) != 224)
+        s += Chance(2) ? static_cast<char>(Up8(c)) : c;
     return s;
   }
   void Paste(const std::string& s) {
@@ -324,8 +327,11 @@ void MonkeyTest::Run(uint32_t seed) {
   std::vector<std::string> picks;
   std::set<const MEnt*> marked;
   std::string sstr, typed;
-  bool find_all = false, pasting = false;
-  size_t quit_at = keys.size();
+  bool find_all = false, pasting = false, failed_pick = false;
+  // The script ends in Esc; should a window take that one, the keyboard
+  // answers Esc once the script is used up.
+  const size_t past_end = keys.size() + 2;
+  size_t quit_at = past_end;
 
   auto list_rows = [&] { return static_cast<int64_t>(rows - 1); };
   auto fit = [&](Level& l) {
@@ -379,8 +385,8 @@ void MonkeyTest::Run(uint32_t seed) {
     ASSERT_EQ(so_far, picks) << "every pick appended once";
   };
 
-  for (size_t i = 0; i < keys.size() && quit_at == keys.size(); ++i) {
-    const KeyStroke k = keys[i];
+  for (size_t i = 0; i < past_end && quit_at == past_end; ++i) {
+    const KeyStroke k = i < keys.size() ? keys[i] : KeyStroke::Chr(Esc);
     if (mode == List) {
       check(i);
       if (::testing::Test::HasFatalFailure()) return;
@@ -405,10 +411,18 @@ void MonkeyTest::Run(uint32_t seed) {
         if (k == KeyStroke::Ext(PasteEndScan)) mode = Window;
         continue;
       case Window:
-        if (k == KeyStroke::Ext(PasteBeginScan))
+        if (k == KeyStroke::Ext(PasteBeginScan)) {
           mode = WindowPaste;
-        else if (k != KeyStroke::Ext(PasteEndScan))
+        } else if (k != KeyStroke::Ext(PasteEndScan)) {
           mode = List;
+          // The bar leaves a file whose pick failed once its window closed.
+          if (failed_pick && l.cur < count - 1) {
+            failed_pick = false;
+            want = l.cur + 1;
+            break;
+          }
+          failed_pick = false;
+        }
         continue;
       case Prompt:
         if (k == KeyStroke::Ext(PasteBeginScan) || k == KeyStroke::Ext(PasteEndScan)) {
@@ -440,12 +454,14 @@ void MonkeyTest::Run(uint32_t seed) {
         const MEnt& e = *l.items[static_cast<size_t>(l.cur)];
         auto enter = [&] {
           if (!e.dir) {
-            if (fails(picks.size()))
-              mode = Window;  // a window any key closes
-            else
-              marked.insert(&e);
+            failed_pick = fails(picks.size());
             picks.push_back(e.mum->path + "/" + e.name);
-            if (l.cur < count - 1) want = l.cur + 1;
+            if (failed_pick) {
+              mode = Window;  // a window any key closes
+            } else {
+              marked.insert(&e);
+              if (l.cur < count - 1) want = l.cur + 1;
+            }
           } else if (!e.sub->Items().empty()) {
             stack.push_back({e.sub, e.sub->Items()});
           } else {
@@ -513,7 +529,7 @@ void MonkeyTest::Run(uint32_t seed) {
         break;
       }
     }
-    if (quit_at != keys.size()) break;
+    if (quit_at != past_end) break;
     Level& now = stack.back();
     if (want != now.cur) {
       want = std::clamp<int64_t>(want, 0, static_cast<int64_t>(now.items.size()) - 1);
@@ -523,7 +539,7 @@ void MonkeyTest::Run(uint32_t seed) {
     }
   }
   SCOPED_TRACE("seed " + std::to_string(seed));
-  ASSERT_LT(quit_at, keys.size()) << "the script ends in Esc";
+  ASSERT_LT(quit_at, past_end) << "the run ends in Esc";
   EXPECT_TRUE(Quit);
   EXPECT_EQ(screen.frames().size(), quit_at + 1) << "the run ends at the key that quits";
   EXPECT_EQ(ScrBuf, screen.frames().back().image) << "nothing drawn after the key that quits";
