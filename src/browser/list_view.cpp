@@ -264,8 +264,10 @@ void ListViewO::FindEverywhere() {
 
 void ListViewO::EnterAction() {
   Items[static_cast<size_t>(ShownCur)]->Select();
+  // A quit while a window of the pick was open ends the run undrawn.
+  if (Quit) return;
   if (IsDir(ShownCur)) {
-    if (!Quit) ShowAfresh();
+    ShowAfresh();
   } else if (ShownCur == Count - 1) {
     ShowBar();
   } else {
