@@ -133,12 +133,20 @@ class SignalsBlocked {
   sigset_t old_;
 };
 
-// The workers, stopped and joined however the wait for them ends.
+// The workers, stopped and joined however the wait for them ends. Those
+// that wait for `go` start together once all are made: a thread made while
+// the others fault pages in waits for the same memory lock (2-4 ms).
 struct Workers {
   std::vector<std::thread> threads;
   std::atomic<bool> cancel{false};
+  std::atomic<bool> go{false};
+  void Go() {
+    go = true;
+    go.notify_all();
+  }
   ~Workers() {
     cancel = true;
+    Go();
     for (std::thread& t : threads)
       if (t.joinable()) t.join();
   }
@@ -198,6 +206,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       SignalsBlocked blocked;
       for (auto& c : chunks) {
         workers.threads.emplace_back([&, chunk = c.get()] {
+          workers.go.wait(false);
           ParseChunk(*chunk, fd, size, read, workers.cancel);
           std::lock_guard<std::mutex> lock(mu);
           --left;
@@ -207,6 +216,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     } catch (const std::system_error&) {
       return false;  // no threads to be had: the parse in order does it
     }
+    workers.Go();
     // The progress hook runs here, on the program's thread, which also
     // gives pending signals their effect.
     for (;;) {

@@ -34,9 +34,10 @@ void ParseInOrder(tree::RootO& root, InputO& f00) {
   }
 }
 
-unsigned Threads(const Threading& threading) {
+unsigned Threads(const Threading& threading, uint64_t size) {
   if (threading.threads != 0) return threading.threads;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const unsigned most = size >= (uint64_t{32} << 20) ? 6u : 4u;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, most);
 }
 }  // namespace
 
@@ -44,7 +45,7 @@ void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress,
               const Threading& threading) {
   CloseOnExit closer{f00};
   root.Done();
-  const unsigned threads = Threads(threading);
+  const unsigned threads = Threads(threading, f00.FSize());
   if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
       ParseInParallel(root, f00, progress, threads))
     return;

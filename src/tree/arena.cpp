@@ -26,7 +26,7 @@ constexpr size_t kAheadBlock = 4 * kHugePage;
 constexpr size_t kAhead = kHugePage;
 // An arena that fills beside others faults its own pages in, in steps this
 // big, in blocks at least this big.
-constexpr size_t kOwnStep = 256 * 1024;
+constexpr size_t kOwnStep = 128 * 1024;
 constexpr size_t kOwnBlock = 1024 * 1024;
 
 size_t RoundUp(size_t n, size_t to) {
