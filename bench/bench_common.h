@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "index_generator.h"
+#include "stats.h"
 
 namespace xov::bench {
 
@@ -25,13 +26,6 @@ using BenchClock = std::chrono::steady_clock;
 
 inline double MsSince(BenchClock::time_point t0) {
   return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
-}
-
-inline double MedianOf(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The floor: the file read in `piece`-byte pieces, its lines counted with

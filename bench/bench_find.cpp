@@ -117,7 +117,7 @@ void FindAllFigures(const std::string& gen, uint64_t files, int runs) {
     if (plain.result != fast.result)
       throw std::runtime_error("FindAll and the plain pass disagree");
     std::printf("%-10s %9zu %10.2f %10.2f %12.2f %10.2f %8.1f\n", s, fast.result, fast.Best(),
-                MedianOf(fast.ms), plain.Best(), fast.Best() / ref.mem,
+                Median(fast.ms), plain.Best(), fast.Best() / ref.mem,
                 static_cast<double>(fast.result * sizeof(ItemP)) / 1e6);
   }
   root.Done();
@@ -149,9 +149,9 @@ void DirectoryMiss(uint64_t files, int runs) {
     if (plain.result != fast.result)
       throw std::runtime_error("NextMatch and the plain pass disagree");
     std::printf("%-10.*s %9zu %10.2f %10.2f %12.2f %10.2f  %s\n", static_cast<int>(s.size()),
-                s.data(), fast.result, fast.Best(), MedianOf(fast.ms), plain.Best(),
+                s.data(), fast.result, fast.Best(), Median(fast.ms), plain.Best(),
                 fast.Best() / ref.mem,
-                fast.result != 0 ? "" : (MedianOf(fast.ms) <= 8 ? "met" : "MISSED"));
+                fast.result != 0 ? "" : (Median(fast.ms) <= 8 ? "met" : "MISSED"));
   }
   root.Done();
   std::remove(path.c_str());

@@ -64,7 +64,7 @@ struct Loaded {
   long peak_kb = 0;
   uint64_t entries = 0;
   double Best() const { return *std::min_element(ms.begin(), ms.end()); }
-  double Median() const { return MedianOf(ms); }
+  double Median() const { return xov::bench::Median(ms); }
 };
 
 Loaded LoadRuns(const std::string& program, const std::string& path, int runs) {

@@ -32,10 +32,10 @@ double FirstScreenMs(const std::string& program, const std::string& dir) {
   return ms;
 }
 
-double Median(const std::string& program, const std::string& dir, int runs) {
+double MedianStartMs(const std::string& program, const std::string& dir, int runs) {
   std::vector<double> ms;
   for (int r = 0; r < runs; ++r) ms.push_back(FirstScreenMs(program, dir));
-  return MedianOf(ms);
+  return Median(ms);
 }
 
 }  // namespace
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
       ReadFloorMs(ix.path);  // brings the file into the page cache
       double floor = BestFloorMs(ix.path, runs), cat = 1e300;
       for (int r = 0; r < runs; ++r) cat = std::min(cat, CatMs(ix.path));
-      double now = Median(xov, dir.Path(), runs);
+      double now = MedianStartMs(xov, dir.Path(), runs);
       char old[24] = "-", old_x[16] = "-";
       if (!before.empty()) {
-        double then = Median(before, dir.Path(), runs);
+        double then = MedianStartMs(before, dir.Path(), runs);
         std::snprintf(old, sizeof old, "%.1f", then);
         std::snprintf(old_x, sizeof old_x, "%.2f", then / floor);
       }
