@@ -63,9 +63,9 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
 
 // Runs the plan's jobs with the progress view, prints the summary, and
 // gives the exit code.
-int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan,
-          std::vector<xov::fetch::JobResult>& results) {
+int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan) {
   using namespace xov::fetch;
+  std::vector<JobResult> results;
   if (!plan.jobs.empty()) {
     try {
       LocalTree tree(o.out_dir);
@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
     const IndexTarget& t = std::get<IndexTarget>(target);
     Plan plan;
     plan.jobs.push_back({o.index_url, t.local});
-    std::vector<JobResult> results;
-    int code = Fetch(o, plan, results);
+    int code = Fetch(o, plan);
     if (code == 0) std::cout << "Browse it with:\n  " << t.xov_command << "\n";
     return code;
   }
@@ -118,6 +117,5 @@ int main(int argc, char** argv) {
     std::cout << DryRunText(plan, o.out_dir_given ? o.out_dir + "/" : "");
     return ExitCode(Count(plan, {}), 0);
   }
-  std::vector<JobResult> results;
-  return Fetch(o, plan, results);
+  return Fetch(o, plan);
 }

@@ -44,6 +44,22 @@ TEST(Summary, PasswordInAUrlIsNeverShown) {
   EXPECT_NE(text.find("failed: http://h/x@y: HTTP 404\n"), std::string::npos) << text;
 }
 
+// Paths, reasons and problems may come from FILES.GET or a server: none of
+// their control bytes reaches the terminal.
+TEST(Summary, ControlBytesAreReplaced) {
+  Plan p;
+  p.jobs = {{"ftp://h/\x1b[2J", "\x1b[2J"}, {"ftp://h/b", "b\x07"}};
+  p.problems.push_back({ProblemKind::Refused, "refused: /\x1b]2;x (line 3): a \"..\" segment"});
+  std::vector<JobResult> r = {{Outcome::Failed, "550 \x1b[1m", 0},
+                              {Outcome::Refused, "b\x07 is a symbolic link", 0}};
+  std::string text = SummaryText(p, r);
+  for (char c : text)
+    EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 32 && c != 127))
+        << static_cast<int>(c) << " in\n"
+        << text;
+  EXPECT_NE(text.find("refused: b?: b? is a symbolic link\n"), std::string::npos) << text;
+}
+
 TEST(Summary, ExitCodes) {
   Plan p = TwoJobs();
   std::vector<JobResult> good = {{Outcome::Fetched, "", 1}, {Outcome::AlreadyHere, "", 1}};

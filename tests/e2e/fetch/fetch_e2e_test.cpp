@@ -69,32 +69,36 @@ INSTANTIATE_TEST_SUITE_P(Servers, FetchTreeTest, ::testing::Values(Server::Ftp, 
                            return info.param == Server::Ftp ? "Ftp" : "Http";
                          });
 
+class PartFileTest : public FetchTest {
+ protected:
+  // Serves `file` as /pub/big.zip, leaves a .part of `part_size` zeros
+  // where it goes and fetches it from a server of `kind`.
+  RunResult FetchOverAPart(Server::Kind kind, const std::string& file, size_t part_size) {
+    Serve("/pub/big.zip", file);
+    fs::create_directories(Out() + "/pub");
+    WriteWhole(Out() + "/pub/big.zip.part", std::string(part_size, '\0'));
+    WriteSelection(kHeader + EntryLine("/pub/big.zip", ""));
+    Server server(kind, Srv(), Scratch());
+    return Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
+  }
+};
+
 // The .part holds zeros where the file has other bytes: only a resumed
 // transfer (the server sending the rest) keeps them.
-TEST_F(FetchTest, FtpResumesAPartFromItsSize) {
+TEST_F(PartFileTest, FtpResumesAPartFromItsSize) {
   std::string file = RandomBytes(500000, 5);
-  Serve("/pub/big.zip", file);
-  fs::create_directories(Out() + "/pub");
-  WriteWhole(Out() + "/pub/big.zip.part", std::string(123457, '\0'));
-  WriteSelection(kHeader + EntryLine("/pub/big.zip", ""));
-  Server server(Server::Ftp, Srv(), Scratch());
-  RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
+  RunResult r = FetchOverAPart(Server::Ftp, file, 123457);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadWhole(Out() + "/pub/big.zip"), std::string(123457, '\0') + file.substr(123457));
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
 }
 
 // A server that cannot resume (HTTP 200 for a range, FTP REST refused).
-class NoResumeTest : public FetchTest, public ::testing::WithParamInterface<Server::Kind> {};
+class NoResumeTest : public PartFileTest, public ::testing::WithParamInterface<Server::Kind> {};
 
 TEST_P(NoResumeTest, PartIsFetchedAgainFromTheStart) {
   std::string file = RandomBytes(200000, 6);
-  Serve("/pub/big.zip", file);
-  fs::create_directories(Out() + "/pub");
-  WriteWhole(Out() + "/pub/big.zip.part", std::string(5000, '\0'));
-  WriteSelection(kHeader + EntryLine("/pub/big.zip", ""));
-  Server server(GetParam(), Srv(), Scratch());
-  RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
+  RunResult r = FetchOverAPart(GetParam(), file, 5000);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadWhole(Out() + "/pub/big.zip") == file);  // too big to print
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));

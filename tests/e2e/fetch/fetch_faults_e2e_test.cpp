@@ -41,9 +41,16 @@ TEST_F(FetchTest, EveryRefusedPathFormIsReportedAndNothingLandsOutside) {
   RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(ReadWhole(Out() + "/pub/good.txt"), "good");
+  // Each reason stands on its own "refused: " line of the summary.
+  size_t summary = r.err.find("Fetched ");
+  ASSERT_NE(summary, std::string::npos) << r.err;
   for (const auto& [path, why] : refused) {
-    EXPECT_NE(r.err.find("refused: "), std::string::npos);
-    EXPECT_NE(r.err.find(why), std::string::npos) << path << "\n" << r.err;
+    size_t at = r.err.find(why, summary);
+    EXPECT_NE(at, std::string::npos) << path << "\n" << r.err;
+    if (at == std::string::npos) continue;
+    size_t line = r.err.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    EXPECT_EQ(r.err.compare(line, 9, "refused: "), 0) << path << "\n" << r.err;
   }
   EXPECT_NE(r.err.find("refused 8"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_empty(outside));
