@@ -26,7 +26,6 @@ class Part {
   // Ends the current block; its entries wait to be moved. The next Block()
   // starts the next one.
   void EndBlock();
-  size_t Blocks() const { return blocks_.size(); }
   // What the part's blocks hold, for the tree to make room for.
   struct Count {
     size_t runs = 0, dirs = 0, parts = 0;
