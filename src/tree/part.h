@@ -66,9 +66,6 @@ class Part {
     uint64_t files_at;  // files made in the part before the block
     DirP into;          // where the block was moved to
   };
-  // Fresh storage, faulted in by the thread that fills it.
-  void NewStore();
-
   std::unique_ptr<Store> store_;
   std::unique_ptr<Holder> holder_;
   // A deque: grown without copies, which would stay behind as garbage in
