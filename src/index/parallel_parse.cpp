@@ -154,17 +154,15 @@ struct Workers {
 // The files of the first `linked` parts get their parents, a part on each
 // thread (here, when no thread can be had).
 void SetParents(const std::vector<std::unique_ptr<Chunk>>& chunks, size_t linked) {
-  {
-    Workers workers;
-    try {
-      SignalsBlocked blocked;
-      for (size_t k = 1; k < linked; ++k)
-        workers.threads.emplace_back([&chunks, k] { chunks[k]->part.SetParents(); });
-    } catch (const std::system_error&) {
-    }
-    if (linked > 0) chunks[0]->part.SetParents();
-    for (size_t k = 1 + workers.threads.size(); k < linked; ++k) chunks[k]->part.SetParents();
+  Workers workers;
+  try {
+    SignalsBlocked blocked;
+    for (size_t k = 1; k < linked; ++k)
+      workers.threads.emplace_back([&chunks, k] { chunks[k]->part.SetParents(); });
+  } catch (const std::system_error&) {
   }
+  if (linked > 0) chunks[0]->part.SetParents();
+  for (size_t k = 1 + workers.threads.size(); k < linked; ++k) chunks[k]->part.SetParents();
 }
 }  // namespace
 

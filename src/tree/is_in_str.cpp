@@ -11,19 +11,8 @@
 
 #include "tree/item.h"
 #include "tree/text_scan.h"
-#include "tree/upper.h"
 
 namespace xov::tree {
-
-namespace {
-
-bool MatchesAt(std::string_view sub, const char* at) {
-  for (size_t k = 0; k < sub.size(); ++k)
-    if (Upper(static_cast<uint8_t>(at[k])) != Upper(static_cast<uint8_t>(sub[k]))) return false;
-  return true;
-}
-
-}  // namespace
 
 bool IsInStr(std::string_view sub, std::string_view text) {
   if (text.empty()) return sub.empty();

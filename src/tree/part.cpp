@@ -13,11 +13,8 @@ struct Part::Holder final : DirO {
   explicit Holder(Store* store) : DirO({}, store) {}
 };
 
+// Storage of its own, faulted in by the thread that fills it.
 Part::Part() {
-  NewStore();
-}
-
-void Part::NewStore() {
   store_ = std::make_unique<Store>();
   store_->look_up = false;
   store_->arena.FillAlongsideOthers();

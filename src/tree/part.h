@@ -26,7 +26,6 @@ class Part {
   // Ends the current block; its entries wait to be moved. The next Block()
   // starts the next one.
   void EndBlock();
-  size_t Blocks() const { return blocks_.size(); }
   // What the part's blocks hold, for the tree to make room for.
   struct Count {
     size_t runs = 0, dirs = 0, parts = 0;
@@ -67,9 +66,6 @@ class Part {
     uint64_t files_at;  // files made in the part before the block
     DirP into;          // where the block was moved to
   };
-  // Fresh storage, faulted in by the thread that fills it.
-  void NewStore();
-
   std::unique_ptr<Store> store_;
   std::unique_ptr<Holder> holder_;
   // A deque: grown without copies, which would stay behind as garbage in

@@ -17,12 +17,6 @@ TextFinder::TextFinder(std::string_view sub)
 {
 }
 
-bool TextFinder::At(const char* p) const {
-  for (size_t k = 0; k < sub_.size(); ++k)
-    if (Upper(static_cast<uint8_t>(p[k])) != Upper(static_cast<uint8_t>(sub_[k]))) return false;
-  return true;
-}
-
 size_t TextFinder::Next(const char* t, size_t n, size_t from) const {
   if (n < sub_.size()) return n;
   const size_t starts = n - last_;  // a match may begin before this
@@ -33,12 +27,12 @@ size_t TextFinder::Next(const char* t, size_t n, size_t from) const {
         _mm_and_si128(first_probe_.Hits(t + from), last_probe_.Hits(t + from + last_))));
     for (; hits != 0; hits &= hits - 1) {
       size_t at = from + static_cast<size_t>(__builtin_ctz(hits));
-      if (At(t + at)) return at;
+      if (MatchesAt(sub_, t + at)) return at;
     }
   }
 #endif
   for (; from < starts; ++from)
-    if (At(t + from)) return from;
+    if (MatchesAt(sub_, t + from)) return from;
   return n;
 }
 

@@ -21,6 +21,13 @@ inline bool IsLetter(uint8_t c) {
   return Upper(c) >= 'A' && Upper(c) <= 'Z';
 }
 
+// Whether `sub` stands at `at`, the letters a-z compared without case.
+inline bool MatchesAt(std::string_view sub, const char* at) {
+  for (size_t k = 0; k < sub.size(); ++k)
+    if (Upper(static_cast<uint8_t>(at[k])) != Upper(static_cast<uint8_t>(sub[k]))) return false;
+  return true;
+}
+
 #if defined(__SSE2__)
 // One byte of the string, as a comparison against folded text. A byte is
 // folded with one OR of 0x20, which for a letter maps exactly its two cases
@@ -49,7 +56,6 @@ class TextFinder {
   size_t Next(const char* t, size_t n, size_t from) const;
 
  private:
-  bool At(const char* p) const;
   std::string_view sub_;
   size_t last_;  // offset of the last byte
 #if defined(__SSE2__)
