@@ -7,6 +7,8 @@ namespace {
 
 // Column of the ";" when the path is shorter than that.
 constexpr size_t SemiColumn = 40;
+// How much of a line the reader judges.
+constexpr size_t LineMax = 255;
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

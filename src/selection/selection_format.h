@@ -60,7 +60,5 @@ size_t WithoutEndMark(std::string_view text);
 
 // Byte a DOS editor puts after a text file's last line.
 inline constexpr char CtrlZ = 26;
-// How much of a line the reader judges.
-inline constexpr size_t LineMax = 255;
 
 }  // namespace xov::selection

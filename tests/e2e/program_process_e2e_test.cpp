@@ -100,14 +100,11 @@ TEST(Program, SelectionFileThatIsNoRegularFileEndsTheStart) {
     PtySession s(OnTerminal({}, cwd));
     EXPECT_EQ(s.WaitExit(10000), 1);
     EXPECT_EQ(s.Output(), "Error: Could not open or create the file: FILES.GET\r\n");
+    // Nothing was put into a directory of that name.
+    if (std::filesystem::is_directory(sf)) {
+      EXPECT_TRUE(std::filesystem::is_empty(sf));
+    }
   }
-  // Nothing was put into the directory.
-  TempDir cwd;
-  WriteWhole(cwd.File("00index.txt"), "");
-  ASSERT_EQ(::mkdir((cwd.File("FILES.GET")).c_str(), 0777), 0);
-  PtySession s(OnTerminal({}, cwd));
-  EXPECT_EQ(s.WaitExit(10000), 1);
-  EXPECT_TRUE(std::filesystem::is_empty(cwd.File("FILES.GET")));
 }
 
 // Each pick is in the file as soon as it is made: a kill loses none.

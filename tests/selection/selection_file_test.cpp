@@ -207,12 +207,11 @@ TEST_F(SelectionFileTest, NotARegularFileFailsAtOnce) {
     std::filesystem::remove_all(path_);
     f.make(path_);
     EXPECT_EQ(sf_.Prepare("h:", "", path_), f.why);
+    // Nothing was written into a directory of that name either.
+    if (std::filesystem::is_directory(path_)) {
+      EXPECT_TRUE(std::filesystem::is_empty(path_));
+    }
   }
-  // Nothing was written into the directory either.
-  std::filesystem::remove_all(path_);
-  ASSERT_EQ(::mkdir(path_.c_str(), 0777), 0);
-  EXPECT_NE(sf_.Prepare("h:", "", path_), "");
-  EXPECT_TRUE(std::filesystem::is_empty(path_));
   EXPECT_EQ(sf_.Prepare("h:", "", dir_.File("missing/FILES.GET")), std::strerror(ENOENT));
 }
 
