@@ -53,6 +53,7 @@ uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>
 
 // One part of the file and what its parse made of it.
 struct Chunk {
+  explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
   uint64_t begin = 0, end = 0;
   tree::Part part;
   struct Block {
@@ -111,6 +112,7 @@ void ParseChunk(Chunk& c, int fd, uint64_t file_size, std::atomic<uint64_t>& rea
       c.error = e;
     }
     c.short_read = in.ShortRead();
+    c.part.Ended();
   } catch (const Cancelled&) {
   } catch (...) {
     c.failure = std::current_exception();
@@ -186,9 +188,11 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   const std::vector<uint64_t> starts = BlockStarts(fd, size, threads);
+  // The tree takes a little more than the file: room for that, to begin with.
+  auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;
   for (size_t i = 0; i + 1 < starts.size(); ++i) {
-    chunks.push_back(std::make_unique<Chunk>());
+    chunks.push_back(std::make_unique<Chunk>(pool));
     chunks.back()->begin = starts[i];
     chunks.back()->end = starts[i + 1];
   }
@@ -225,6 +229,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     }
   }
   if (progress) progress(read, size);
+  pool->GiveBackTail();
 
   tree::Part::Count room;
   for (const auto& c : chunks) {

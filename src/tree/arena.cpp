@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
 namespace xov::tree {
 
@@ -24,34 +23,13 @@ constexpr size_t kStep = kHugePage;
 // would zero pages the load never reaches.
 constexpr size_t kAheadBlock = 4 * kHugePage;
 constexpr size_t kAhead = kHugePage;
-// An arena that fills beside others faults its own pages in, in steps this
-// big, in blocks at least this big.
-constexpr size_t kOwnStep = 128 * 1024;
-constexpr size_t kOwnBlock = 1024 * 1024;
+// An arena that fills beside others takes blocks this big from their pool:
+// small, since each arena's last one is half used, and big enough that the
+// pool's lock is seldom asked.
+constexpr size_t kPoolBlock = 128 * 1024;
 
 size_t RoundUp(size_t n, size_t to) {
   return (n + to - 1) / to * to;
-}
-
-// A block of `size` bytes; large blocks start on a huge-page boundary and
-// are asked to be huge pages when `huge`.
-void* MapBlock(size_t size, bool huge) {
-  if (size < kHugePage || !huge) {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return p;
-  }
-  // Map one huge page more than needed and trim both ends to the boundary.
-  size_t span = size + kHugePage;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  auto start = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t aligned = RoundUp(start, kHugePage);
-  if (aligned > start) munmap(raw, aligned - start);
-  uintptr_t tail = aligned + size;
-  if (start + span > tail) munmap(reinterpret_cast<void*>(tail), start + span - tail);
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
 }
 }  // namespace
 
@@ -68,16 +46,6 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
     cursor.limit = cursor.end;  // a small block: no pages asked for
     return;
   }
-  if (!alone_) {
-    // Faulted in here, a step at a time: one call for many pages costs
-    // less than a fault for each.
-    uintptr_t limit = std::min(end, RoundUp(from + 1, kOwnStep));
-    auto start = std::max(reinterpret_cast<uintptr_t>(cursor.asked), from & ~uintptr_t{4095});
-    if (limit > start) FaultInNow(reinterpret_cast<char*>(start), limit - start);
-    cursor.asked = reinterpret_cast<char*>(limit);
-    cursor.limit = reinterpret_cast<char*>(limit);
-    return;
-  }
   uintptr_t limit = std::min(end, RoundUp(from + 1, kStep));
   uintptr_t want = std::min(end, limit + kAhead);
   auto asked = std::max(reinterpret_cast<uintptr_t>(cursor.asked), limit);
@@ -90,6 +58,15 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
 }
 
 char* Arena::Refill(Cursor& cursor, size_t n) {
+  if (pool_) {
+    // The pool's blocks are the pool's; huge pages need no asking ahead.
+    const size_t size = std::max(kPoolBlock, RoundUp(n, 4096));
+    cursor.next = pool_->Take(size);
+    cursor.end = cursor.next + size;
+    cursor.asked = nullptr;
+    cursor.big = false;
+    return cursor.next;
+  }
   // A stream's first block is small whatever the others have reached: a
   // stream that holds one entry must not take a huge page for it.
   size_t least = kFirstBlock;
@@ -102,13 +79,22 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   size_t size = std::max(least, RoundUp(n, 4096));
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
   blocks_.reserve(blocks_.size() + 1);
-  void* base = MapBlock(size, alone_);
+  void* base = MapBlock(size, true);
   blocks_.push_back({base, size});
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
   cursor.asked = nullptr;
-  cursor.big = cursor.ahead && size >= (alone_ ? kAheadBlock : kOwnBlock);
+  cursor.big = cursor.ahead && size >= kAheadBlock;
   return cursor.next;
+}
+
+void Arena::GiveBackTails() {
+  for (Cursor& c : cursors_) {
+    if (c.next == nullptr) continue;
+    auto from = RoundUp(reinterpret_cast<uintptr_t>(c.next), 4096);
+    auto end = reinterpret_cast<uintptr_t>(c.end);
+    if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+  }
 }
 
 void Arena::Reset() {
@@ -122,6 +108,7 @@ void Arena::Release() {
   prefaulted_ = false;
   for (const Block& b : blocks_) munmap(b.base, b.size);
   blocks_.clear();
+  pool_.reset();
   Reset();
 }
 

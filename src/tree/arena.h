@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "tree/block_pool.h"
 
 namespace xov::tree {
 
@@ -32,9 +35,12 @@ class Arena {
   // Gives every block back; the arena can be used again afterwards.
   void Release();
   // For one of several arenas that fill at once, each on its own thread:
-  // no helper thread (the threads fault their own pages in, side by side)
-  // and no huge pages, whose half-used last ones would add up.
-  void FillAlongsideOthers() { alone_ = false; }
+  // their blocks come from the pool they share, and no helper thread faults
+  // pages in (each thread faults its own, side by side).
+  void FillFrom(std::shared_ptr<BlockPool> pool) { pool_ = std::move(pool); }
+  // Gives back the pages past what each stream has used of its last block
+  // (of a huge page, the kernel made all of it); the arena can still grow.
+  void GiveBackTails();
 
  private:
   struct Cursor {
@@ -68,7 +74,7 @@ class Arena {
   // small blocks, a big one reaches big blocks (and huge pages) soon.
   size_t next_size_ = 0;
   bool prefaulted_ = false;
-  bool alone_ = true;
+  std::shared_ptr<BlockPool> pool_;
 };
 
 }  // namespace xov::tree

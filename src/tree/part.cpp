@@ -14,10 +14,10 @@ struct Part::Holder final : DirO {
 };
 
 // Storage of its own, faulted in by the thread that fills it.
-Part::Part() {
+Part::Part(std::shared_ptr<BlockPool> pool) {
   store_ = std::make_unique<Store>();
   store_->look_up = false;
-  store_->arena.FillAlongsideOthers();
+  store_->arena.FillFrom(std::move(pool));
   holder_ = std::make_unique<Holder>(store_.get());
 }
 
@@ -36,6 +36,10 @@ void Part::EndBlock() {
   h.file_f_ = nullptr;
   h.dir_f_ = h.dir_l_ = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
+}
+
+void Part::Ended() {
+  store_->arena.GiveBackTails();
 }
 
 Part::Count Part::Holds() const {

@@ -9,13 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "tree/block_pool.h"
 #include "tree/item.h"
 
 namespace xov::tree {
 
 class Part {
  public:
-  Part();
+  // The part's storage takes its blocks from `pool`, which the parts built
+  // at the same time share.
+  explicit Part(std::shared_ptr<BlockPool> pool);
   ~Part();
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
@@ -26,6 +29,8 @@ class Part {
   // Ends the current block; its entries wait to be moved. The next Block()
   // starts the next one.
   void EndBlock();
+  // The parse of the part has ended: what its storage did not use goes back.
+  void Ended();
   // What the part's blocks hold, for the tree to make room for.
   struct Count {
     size_t runs = 0, dirs = 0, parts = 0;

@@ -110,9 +110,4 @@ void ForgetPrefaults(const void* owner) {
   pthread_mutex_unlock(&w.mu);
 }
 
-void FaultInNow(char* p, size_t n) {
-  // Where the call is unknown the writes fault the pages in as they come.
-  madvise(p, n, MADV_POPULATE_WRITE);
-}
-
 }  // namespace xov::tree

@@ -10,9 +10,6 @@ namespace xov::tree {
 // Asks for the pages of [p, p + n) to be faulted in, for `owner`. Does
 // nothing where the kernel cannot fault pages in without writing them.
 void Prefault(const void* owner, char* p, size_t n);
-// Faults the pages of [p, p + n) in on this thread, in one call where the
-// kernel can.
-void FaultInNow(char* p, size_t n);
 // Drops what `owner` asked for and waits until none of it is in hand, so
 // that its blocks can be given back.
 void ForgetPrefaults(const void* owner);

@@ -1,0 +1,83 @@
+// The pool's regions come straight from the kernel and go back to it whole,
+// so handing out a block is a bump under a lock and giving the memory back
+// is one call per region.
+#include "tree/block_pool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+namespace xov::tree {
+
+namespace {
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+constexpr size_t kPage = 4096;
+
+size_t RoundUp(size_t n, size_t to) {
+  return (n + to - 1) / to * to;
+}
+}  // namespace
+
+void* MapBlock(size_t size, bool huge) {
+  if (size < kHugePage) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+  }
+  // Map one huge page more than needed and trim both ends to the boundary.
+  size_t span = size + kHugePage;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t aligned = RoundUp(start, kHugePage);
+  if (aligned > start) munmap(raw, aligned - start);
+  uintptr_t tail = aligned + size;
+  if (start + span > tail) munmap(reinterpret_cast<void*>(tail), start + span - tail);
+  if (huge) madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+BlockPool::BlockPool(size_t expect)
+    : region_size_(RoundUp(std::max(expect, kHugePage), kHugePage)) {}
+
+BlockPool::~BlockPool() {
+  for (const Region& r : regions_) munmap(r.base, r.size);
+}
+
+namespace {
+// The pages of [from, the end of its huge page) within [.., end).
+void GiveBackTo(char* from, char* end) {
+  auto a = RoundUp(reinterpret_cast<uintptr_t>(from), kPage);
+  auto b = std::min(RoundUp(reinterpret_cast<uintptr_t>(from), kHugePage),
+                    reinterpret_cast<uintptr_t>(end));
+  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+}  // namespace
+
+void BlockPool::GiveBackTail() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (next_ != nullptr) GiveBackTo(next_, end_);
+}
+
+char* BlockPool::Take(size_t n) {
+  n = RoundUp(n, kPage);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (next_ == nullptr || static_cast<size_t>(end_ - next_) < n) {
+    // A new region; what the old one has left is never touched, so it
+    // takes no memory.
+    if (next_ != nullptr) GiveBackTo(next_, end_);
+    const size_t size = std::max(region_size_, RoundUp(n, kHugePage));
+    regions_.reserve(regions_.size() + 1);
+    void* base = MapBlock(size, true);
+    regions_.push_back({base, size});
+    next_ = static_cast<char*>(base);
+    end_ = next_ + size;
+  }
+  char* p = next_;
+  next_ += n;
+  return p;
+}
+
+}  // namespace xov::tree

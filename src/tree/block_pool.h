@@ -1,0 +1,45 @@
+// Memory for several arenas that fill at once, each on its own thread:
+// blocks cut from a few large regions backed by huge pages. The kernel
+// provisions huge pages many times faster than small ones, and threads
+// faulting small pages in side by side mostly wait for each other; cutting
+// small blocks from shared regions keeps the half-used ends few.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace xov::tree {
+
+class BlockPool {
+ public:
+  // `expect`: about how many bytes all the arenas will take together.
+  explicit BlockPool(size_t expect);
+  ~BlockPool();
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+
+  // A block of at least `n` bytes (a multiple of the page size), for any
+  // thread. It stays the pool's: it is given back when the pool goes.
+  char* Take(size_t n);
+  // Gives back the pages of the last huge page past the blocks taken.
+  void GiveBackTail();
+
+ private:
+  struct Region {
+    void* base;
+    size_t size;
+  };
+  std::mutex mu_;
+  std::vector<Region> regions_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  size_t region_size_;
+};
+
+// `size` bytes of fresh memory starting on a huge-page boundary when `size`
+// is at least one huge page, asked to be backed by huge pages when `huge`.
+// Throws std::bad_alloc when the kernel has none.
+void* MapBlock(size_t size, bool huge);
+
+}  // namespace xov::tree
