@@ -153,19 +153,6 @@ struct Workers {
       if (t.joinable()) t.join();
   }
 };
-// The files of the first `linked` parts get their parents, a part on each
-// thread (here, when no thread can be had).
-void SetParents(const std::vector<std::unique_ptr<Chunk>>& chunks, size_t linked) {
-  Workers workers;
-  try {
-    SignalsBlocked blocked;
-    for (size_t k = 1; k < linked; ++k)
-      workers.threads.emplace_back([&chunks, k] { chunks[k]->part.SetParents(); });
-  } catch (const std::system_error&) {
-  }
-  if (linked > 0) chunks[0]->part.SetParents();
-  for (size_t k = 1 + workers.threads.size(); k < linked; ++k) chunks[k]->part.SetParents();
-}
 }  // namespace
 
 std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
@@ -265,7 +252,6 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   } catch (...) {
     failure = std::current_exception();
   }
-  SetParents(chunks, linked);
   for (size_t k = 0; k < linked; ++k) chunks[k]->part.GiveTo(root);
   if (failure) std::rethrow_exception(failure);
   if (error) throw *error;

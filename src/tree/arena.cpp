@@ -34,9 +34,21 @@ size_t RoundUp(size_t n, size_t to) {
 }  // namespace
 
 uintptr_t Arena::Further(Cursor& cursor, uintptr_t p, size_t n) {
-  if (cursor.next == nullptr || p + n > reinterpret_cast<uintptr_t>(cursor.end))
+  if (cursor.segmented && cursor.next != nullptr) {
+    // Past a segment's start its head is left free; nothing spans two.
+    const uintptr_t start = RoundUp(p, kSegment);
+    if (p == start || p + n > start) p = start + kSegmentHead;
+  }
+  if (cursor.next == nullptr || p + n > reinterpret_cast<uintptr_t>(cursor.end)) {
     p = reinterpret_cast<uintptr_t>(Refill(cursor, n));
+    if (cursor.segmented) p += kSegmentHead;  // blocks start segments
+  }
   AskAhead(cursor, p + n);
+  if (cursor.segmented) {
+    // The fast path stops at the next segment's start.
+    auto next_start = reinterpret_cast<char*>(RoundUp(p + 1, kSegment));
+    cursor.limit = std::min(cursor.limit, next_start);
+  }
   return p;
 }
 
@@ -60,7 +72,7 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
 char* Arena::Refill(Cursor& cursor, size_t n) {
   if (pool_) {
     // The pool's blocks are the pool's; huge pages need no asking ahead.
-    const size_t size = std::max(kPoolBlock, RoundUp(n, 4096));
+    const size_t size = std::max(kPoolBlock, RoundUp(n, BlockPool::kGrain));
     cursor.next = pool_->Take(size);
     cursor.end = cursor.next + size;
     cursor.asked = nullptr;
@@ -76,10 +88,12 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
     next_size_ = std::min(next_size_ * 2, kMaxBlock);
     least = next_size_;
   }
-  size_t size = std::max(least, RoundUp(n, 4096));
+  if (cursor.segmented) least = std::max(least, kSegment);
+  size_t size = std::max(least, RoundUp(n + (cursor.segmented ? kSegmentHead : 0), 4096));
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
+  if (cursor.segmented) size = RoundUp(size, kSegment);
   blocks_.reserve(blocks_.size() + 1);
-  void* base = MapBlock(size, true);
+  void* base = MapBlock(size, true, cursor.segmented ? kSegment : 4096);
   blocks_.push_back({base, size});
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
@@ -101,6 +115,7 @@ void Arena::Reset() {
   for (Cursor& c : cursors_) c = {};
   next_size_ = 0;
   cursors_[kDirs].ahead = false;
+  cursors_[kFiles].segmented = true;
 }
 
 void Arena::Release() {

@@ -16,6 +16,11 @@ namespace xov::tree {
 class Arena {
  public:
   enum Stream { kFiles, kDirs, kText, kStreams };
+  // The files stream is cut into segments of kSegment bytes, each starting
+  // on a multiple of its size, whose first kSegmentHead bytes the arena
+  // leaves free for the user to say what the segment holds.
+  static constexpr size_t kSegment = 64 * 1024;
+  static constexpr size_t kSegmentHead = 16;
 
   Arena() { Reset(); }
   ~Arena() { Release(); }
@@ -49,9 +54,10 @@ class Arena {
     // next point at which the pages ahead are asked for.
     char* limit = nullptr;
     char* end = nullptr;
-    char* asked = nullptr;  // pages up to here are being faulted in
-    bool big = false;       // the block is big enough to be faulted in ahead
-    bool ahead = true;      // the stream is faulted in ahead at all
+    char* asked = nullptr;   // pages up to here are being faulted in
+    bool big = false;        // the block is big enough to be faulted in ahead
+    bool ahead = true;       // the stream is faulted in ahead at all
+    bool segmented = false;  // the stream is cut into segments
   };
   struct Block {
     void* base;

@@ -20,22 +20,23 @@ size_t RoundUp(size_t n, size_t to) {
 }
 }  // namespace
 
-void* MapBlock(size_t size, bool huge) {
-  if (size < kHugePage) {
+void* MapBlock(size_t size, bool huge, size_t align) {
+  if (size >= kHugePage) align = std::max(align, kHugePage);
+  if (align <= kPage) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
   }
-  // Map one huge page more than needed and trim both ends to the boundary.
-  size_t span = size + kHugePage;
+  // Map `align` more than needed and trim both ends to the boundary.
+  size_t span = size + align;
   void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   auto start = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t aligned = RoundUp(start, kHugePage);
+  uintptr_t aligned = RoundUp(start, align);
   if (aligned > start) munmap(raw, aligned - start);
   uintptr_t tail = aligned + size;
   if (start + span > tail) munmap(reinterpret_cast<void*>(tail), start + span - tail);
-  if (huge) madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  if (huge && size >= kHugePage) madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -62,7 +63,7 @@ void BlockPool::GiveBackTail() {
 }
 
 char* BlockPool::Take(size_t n) {
-  n = RoundUp(n, kPage);
+  n = RoundUp(n, kGrain);
   std::lock_guard<std::mutex> lock(mu_);
   if (next_ == nullptr || static_cast<size_t>(end_ - next_) < n) {
     // A new region; what the old one has left is never touched, so it

@@ -19,8 +19,11 @@ class BlockPool {
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 
-  // A block of at least `n` bytes (a multiple of the page size), for any
-  // thread. It stays the pool's: it is given back when the pool goes.
+  // Blocks are multiples of this many bytes and start on one.
+  static constexpr size_t kGrain = 64 * 1024;
+
+  // A block of at least `n` bytes, for any thread. It stays the pool's: it
+  // is given back when the pool goes.
   char* Take(size_t n);
   // Gives back the pages of the last huge page past the blocks taken.
   void GiveBackTail();
@@ -37,9 +40,10 @@ class BlockPool {
   size_t region_size_;
 };
 
-// `size` bytes of fresh memory starting on a huge-page boundary when `size`
-// is at least one huge page, asked to be backed by huge pages when `huge`.
-// Throws std::bad_alloc when the kernel has none.
-void* MapBlock(size_t size, bool huge);
+// `size` bytes of fresh memory starting on a multiple of `align` (a power
+// of two), or of a huge page when `size` is at least one, asked to be
+// backed by huge pages when `huge`. Throws std::bad_alloc when the kernel
+// has none.
+void* MapBlock(size_t size, bool huge, size_t align = 4096);
 
 }  // namespace xov::tree

@@ -26,14 +26,14 @@ std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
   // A search below a subdirectory looks at the whole tree and keeps what
   // lies below it: the order stays the index's.
   const bool whole = root.Mum() == nullptr;
-  auto keep = [&](ItemP item) {
-    if (whole || IsBelow(item->Mum(), &root)) found.push_back(item);
+  auto keep = [&](ItemP item, const DirO* mum) {
+    if (whole || IsBelow(mum, &root)) found.push_back(item);
   };
   size_t next_dir = 0;
   // The directories made before file number `index`, in the order made.
   auto dirs_before = [&](uint64_t index) {
     for (; next_dir < st.dirs.size() && st.dirs[next_dir]->FilesBefore() <= index; ++next_dir)
-      if (st.dirs[next_dir]->Matches(s)) keep(st.dirs[next_dir]);
+      if (st.dirs[next_dir]->Matches(s)) keep(st.dirs[next_dir], st.dirs[next_dir]->Mum());
   };
   if (s.empty()) {
     // No bytes to scan for: every file is tested (the empty string matches
@@ -41,14 +41,14 @@ std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
     for (const TextRun& run : st.runs)
       for (size_t i = 0; i < run.count; ++i) {
         dirs_before(run.first_index + i);
-        if (run.At(i)->Matches(s)) keep(run.At(i));
+        if (run.At(i)->Matches(s)) keep(run.At(i), run.dir);
       }
   } else {
     const TextFinder finder(s);
     for (const TextRun& run : st.runs)
       for (size_t i = 0; (i = FirstMatchInRun(run, i, run.count, s, finder)) < run.count; ++i) {
         dirs_before(run.first_index + i);
-        keep(run.At(i));
+        keep(run.At(i), run.dir);
       }
   }
   dirs_before(UINT64_MAX);

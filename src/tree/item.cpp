@@ -14,7 +14,9 @@ namespace xov::tree {
 namespace {
 ItemPresenter* presenter = nullptr;
 
-static_assert(sizeof(void*) != 8 || sizeof(FileO) == 24, "a file entry should stay at 24 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
+static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
+              "a segment's head takes the place of a file");
 static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 80,
               "a directory entry should stay at 80 bytes");
 
@@ -46,11 +48,15 @@ ItemPresenter* Presenter() {
   return presenter;
 }
 
-ItemO::ItemO(const char* text, size_t name_len, size_t desc_len, DirP mum, bool dir)
+ItemO::ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind)
     : text_(text),
-      mum_(mum),
       bits_(static_cast<uint32_t>(name_len) | static_cast<uint32_t>(desc_len) << kDescShift |
-            (dir ? kDirBit : kApartBit)) {}
+            kind) {}
+
+DirP ItemO::Mum() const {
+  if (IsDir()) return static_cast<const DirO*>(this)->Mum();
+  return static_cast<const FileO*>(this)->Dir();
+}
 
 void ItemO::Show(int row, bool highlighted) {
   if (!presenter) return;
@@ -75,27 +81,64 @@ ItemP ItemO::Next() const {
   return static_cast<const FileO*>(this)->NextFile();
 }
 
+namespace {
+// The text of a file made outside any list, behind the directory it was
+// made for: such a file lies in no segment that could name it.
+const char* LooseText(Store& store, DirP mum, std::string_view name, std::string_view desc) {
+  char* t = static_cast<char*>(
+      store.arena.Allocate(Arena::kText, sizeof(DirP) + name.size() + desc.size(), 1));
+  std::memcpy(t, &mum, sizeof(DirP));
+  PutText(t + sizeof(DirP), name, desc);
+  return t + sizeof(DirP);
+}
+}  // namespace
+
 FileO::FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum)
-    : FileO(FileText(*mum->store_, CutName(name), CutDesc(desc)), CutName(name).size(),
-            CutDesc(desc).size(), size, mum) {}
+    : FileO(LooseText(*mum->store_, mum, CutName(name), CutDesc(desc)), CutName(name).size(),
+            CutDesc(desc).size(), size, kApartBit | kLooseBit) {}
 
 FileP FileO::NextFile() const {
   // The file after this one in the arena, unless the list goes on elsewhere
   // (or ends, or this file is in no list at all).
   if ((bits_ & kApartBit) == 0) return const_cast<FileP>(this + 1);
-  const auto& apart = mum_->store_->next_apart;
+  if ((bits_ & kLooseBit) != 0) return nullptr;
+  const auto& apart = HeadOf(this).store->next_apart;
   auto at = apart.find(this);
   return at == apart.end() ? nullptr : at->second;
 }
 
+DirP FileO::Dir() const {
+  if ((bits_ & kLooseBit) != 0) {
+    DirP mum;
+    std::memcpy(&mum, text_ - sizeof(DirP), sizeof(DirP));
+    return mum;
+  }
+  // The last of the segment's runs that starts at or before this file.
+  const SegmentHead& head = HeadOf(this);
+  const std::vector<TextRun>& runs = head.store->runs;
+  const auto me = reinterpret_cast<uintptr_t>(this);
+  uint32_t lo = head.first_run, hi = head.first_run + head.runs;
+  while (hi - lo > 1) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (reinterpret_cast<uintptr_t>(runs[mid].first) <= me) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return runs[lo].dir;
+}
+
 DirO::DirO(const char* text, size_t name_len, size_t desc_len, DirP mum)
-    : ItemO(text, name_len, desc_len, mum, true),
+    : ItemO(text, name_len, desc_len, kDirBit),
+      mum_(mum),
       store_(mum->store_),
       run_f_(kNoRun),
       run_l_(kNoRun) {}
 
 DirO::DirO(std::string_view desc, Store* store)
-    : ItemO(desc.data(), 0, CutDesc(desc).size(), nullptr, true),
+    : ItemO(desc.data(), 0, CutDesc(desc).size(), kDirBit),
+      mum_(nullptr),
       store_(store),
       run_f_(kNoRun),
       run_l_(kNoRun) {}
@@ -118,7 +161,10 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
   Store& s = *store_;
   const char* text = FileText(s, name, desc);
   void* at = s.arena.Allocate(Arena::kFiles, sizeof(FileO), alignof(FileO));
-  FileP f = new (at) FileO(text, name.size(), desc.size(), size, this);
+  FileP f = new (at) FileO(text, name.size(), desc.size(), size, kApartBit);
+  const bool segment_start =
+      (reinterpret_cast<uintptr_t>(f) & (Arena::kSegment - 1)) == Arena::kSegmentHead;
+  if (segment_start) HeadOf(f) = {&s, static_cast<uint32_t>(s.runs.size()), 0};
   FileP last = FileL();
   if (last && f == last + 1 && text == last->TextEnd()) {
     // Right behind the last file, text and all: the run grows.
@@ -129,7 +175,8 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
   } else {
     if (last) s.next_apart.emplace(last, f);
     auto index = static_cast<uint32_t>(s.runs.size());
-    s.runs.push_back({f, text, f->TextEnd(), 1, kNoRun, s.files});
+    s.runs.push_back({f, text, f->TextEnd(), 1, kNoRun, s.files, this});
+    ++HeadOf(f).runs;
     if (run_l_ == kNoRun) {
       run_f_ = index;
     } else {

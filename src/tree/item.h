@@ -22,7 +22,7 @@ struct Store;
 // Descriptions are kept to this many characters; names are whole up to
 // NameMax, far beyond any real index.
 inline constexpr size_t DescMax = 54;
-inline constexpr size_t NameMax = (size_t{1} << 24) - 1;
+inline constexpr size_t NameMax = (size_t{1} << 23) - 1;
 
 // True when sub occurs in text, the letters a-z compared without case.
 bool IsInStr(std::string_view sub, std::string_view text);
@@ -60,19 +60,23 @@ class ItemO {
   std::string_view Desc() const { return {text_ + NameLen(), DescLen()}; }
   // The next entry of the same kind in the parent's list, or null.
   ItemP Next() const;
-  DirP Mum() const { return mum_; }
+  // The directory whose list holds the entry (for a file made outside any
+  // list, the one it was made for); null for the root.
+  DirP Mum() const;
   bool IsDir() const { return (bits_ & kDirBit) != 0; }
 
  protected:
-  ItemO(const char* text, size_t name_len, size_t desc_len, DirP mum, bool dir);
+  ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind);
   size_t NameLen() const { return bits_ & kNameMask; }
   size_t DescLen() const { return (bits_ >> kDescShift) & 63; }
   const char* TextEnd() const { return text_ + NameLen() + DescLen(); }
 
   // bits_: the name's length, the description's, the kind, and for a file
-  // whether the next file of its list lies elsewhere than right after it.
+  // whether the next file of its list lies elsewhere than right after it,
+  // and whether it was made outside any list.
   static constexpr uint32_t kNameMask = static_cast<uint32_t>(NameMax);
-  static constexpr int kDescShift = 24;
+  static constexpr int kDescShift = 23;
+  static constexpr uint32_t kLooseBit = 1u << 29;
   static constexpr uint32_t kDirBit = 1u << 30;
   static constexpr uint32_t kApartBit = 1u << 31;
 
@@ -85,11 +89,11 @@ class ItemO {
   // The name and then the description, in the tree's text; it lives as
   // long as the tree.
   const char* text_;
-  DirP mum_;
   uint32_t bits_;
 };
 
-// A file entry: 24 bytes, with its text packed elsewhere. The files a
+// A file entry: 16 bytes, with its text packed elsewhere and no link to
+// its directory, which its run of files knows (see store.h). The files a
 // directory gets one after another lie one after another, so the next one
 // is found without a link.
 class FileO final : public ItemO {
@@ -99,11 +103,13 @@ class FileO final : public ItemO {
   FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum);
   int32_t Size() const { return size_; }
   FileP NextFile() const;
+  // The directory whose list holds the file (see ItemO::Mum).
+  DirP Dir() const;
 
  private:
   friend class DirO;
-  FileO(const char* text, size_t name_len, size_t desc_len, int32_t size, DirP mum)
-      : ItemO(text, name_len, desc_len, mum, false), size_(size) {}
+  FileO(const char* text, size_t name_len, size_t desc_len, int32_t size, uint32_t kind)
+      : ItemO(text, name_len, desc_len, kind), size_(size) {}
   int32_t size_;
 };
 
@@ -114,6 +120,7 @@ class DirO : public ItemO {
  public:
   // Path from the root: the parent's FName, "/", Name; empty for the root.
   std::string FName() const;
+  DirP Mum() const { return mum_; }
   uint32_t FileNr() const { return file_nr_; }
   uint32_t DirNr() const { return dir_nr_; }
   FileP FileF() const { return file_f_; }
@@ -152,7 +159,8 @@ class DirO : public ItemO {
   friend class Part;
   DirO(const char* text, size_t name_len, size_t desc_len, DirP mum);
 
-  uint32_t file_nr_ = 0;
+  uint32_t file_nr_ = 0;  // first: it fills the end of what ItemO holds
+  DirP mum_;
   Store* store_;
   DirP next_ = nullptr;
   FileP file_f_ = nullptr;

@@ -30,8 +30,8 @@ DirP Part::Block() {
 void Part::EndBlock() {
   Holder& h = *holder_;
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
-  blocks_.push_back({h.run_f_, h.run_l_, h.file_f_, h.file_nr_, h.dir_f_, h.dir_l_, h.dir_nr_,
-                     files_at, nullptr});
+  blocks_.push_back(
+      {h.run_f_, h.run_l_, h.file_f_, h.file_nr_, h.dir_f_, h.dir_l_, h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
   h.file_f_ = nullptr;
   h.dir_f_ = h.dir_l_ = nullptr;
@@ -56,7 +56,6 @@ void Part::MakeRoom(DirO& top, const Count& more) {
 
 void Part::MoveBlock(size_t i, DirP into) {
   Taken& b = blocks_[i];
-  b.into = into;
   Store& tree = *into->store_;
   const uint64_t base = tree.files;
   if (b.file_nr > 0) {
@@ -65,8 +64,13 @@ void Part::MoveBlock(size_t i, DirP into) {
     for (uint32_t r = b.run_f;; ++r) {
       TextRun run = store_->runs[r];
       run.first_index = base + (run.first_index - b.files_at);
+      run.dir = into;
       const bool last_run = r == b.run_l;
       run.next = last_run ? kNoRun : static_cast<uint32_t>(tree.runs.size() + 1);
+      // The segment's runs are the tree's now, still in a row.
+      SegmentHead& head = HeadOf(run.first);
+      if (head.store != &tree) head = {&tree, static_cast<uint32_t>(tree.runs.size()), 0};
+      ++head.runs;
       tree.runs.push_back(run);
       if (last_run) break;
     }
@@ -105,18 +109,6 @@ void Part::MoveBlock(size_t i, DirP into) {
 
 void Part::DropRuns() {
   std::vector<TextRun>().swap(store_->runs);
-}
-
-void Part::SetParents() {
-  for (const Taken& b : blocks_) {
-    if (b.into == nullptr || b.file_nr == 0) continue;
-    const std::vector<TextRun>& runs = b.into->store_->runs;
-    for (uint32_t r = b.run_f;; ++r) {
-      const TextRun& run = runs[r];
-      for (uint32_t k = 0; k < run.count; ++k) run.At(k)->mum_ = b.into;
-      if (r == b.run_l) break;
-    }
-  }
 }
 
 void Part::GiveTo(DirO& top) {

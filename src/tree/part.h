@@ -47,15 +47,11 @@ class Part {
   // no memory.
   static void MakeRoom(DirO& top, const Count& more);
   // Moves block `i`'s entries behind those `into` has, as if they had been
-  // added to it now. Blocks are moved in their order, each once. Until
-  // SetParents the files still name the part as their parent.
+  // added to it now. Blocks are moved in their order, each once.
   void MoveBlock(size_t i, DirP into);
   // Frees the part's own list of runs once its blocks are moved: they are
   // the tree's then.
   void DropRuns();
-  // Gives each moved file its parent: one write per file, which the parts
-  // can do side by side once every block is where it belongs.
-  void SetParents();
   // Hands the storage of every moved entry to the tree of `top`, which must
   // be where they were moved to. The part cannot be used afterwards.
   void GiveTo(DirO& top);
@@ -69,7 +65,6 @@ class Part {
     DirP dir_f, dir_l;
     uint32_t dir_nr;
     uint64_t files_at;  // files made in the part before the block
-    DirP into;          // where the block was moved to
   };
   std::unique_ptr<Store> store_;
   std::unique_ptr<Holder> holder_;

@@ -27,12 +27,26 @@ struct TextRun {
   uint32_t count;
   uint32_t next;         // the directory's next run, or kNoRun
   uint64_t first_index;  // files made in the tree before `first`
+  DirP dir;              // whose list the files are in
 
   FileP At(size_t i) const { return first + i; }
   // Offset in the run's text where file i's text starts.
   size_t TextAt(size_t i) const { return static_cast<size_t>(At(i)->text_ - text); }
   size_t TextEndOf(size_t i) const { return static_cast<size_t>(At(i)->TextEnd() - text); }
 };
+
+// The head of a segment of the files stream (see arena.h): a file finds its
+// storage there, and its directory through the runs that start in the
+// segment, which lie in a row in the storage's list of runs.
+struct SegmentHead {
+  Store* store;
+  uint32_t first_run;
+  uint32_t runs;
+};
+inline SegmentHead& HeadOf(const FileO* f) {
+  return *reinterpret_cast<SegmentHead*>(reinterpret_cast<uintptr_t>(f) &
+                                         ~uintptr_t{Arena::kSegment - 1});
+}
 
 // Directories by (parent, name): open addressing over the directories'
 // places in the list of all of them, the first of equal names kept, so a

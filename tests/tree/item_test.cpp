@@ -86,6 +86,46 @@ TEST(Item, ManyEntriesKeepOrderAndExactCounts) {
   EXPECT_EQ(root.DirL()->Name(), "d299");
 }
 
+// Files of many directories made in a mixed order: each file still names
+// its own directory and each list holds its files in order, however the
+// runs of one directory's files break and whatever lies between them.
+TEST(Item, FilesOfInterleavedDirectoriesKnowTheirDirectory) {
+  RootO root;
+  constexpr int kDirs = 37;
+  std::vector<DirP> dirs;
+  for (int i = 0; i < kDirs; ++i) {
+    root.AddDir("d" + std::to_string(i), "");
+    dirs.push_back(root.DirL());
+  }
+  std::vector<std::vector<std::string>> made(kDirs);
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int i = 0; i < 30000; ++i) {
+    // Mostly single files, sometimes a long row into one directory.
+    const auto k = static_cast<size_t>(next() % kDirs);
+    const int row = next() % 10 == 0 ? static_cast<int>(next() % 300) : 1;
+    for (int r = 0; r < row; ++r, ++i) {
+      made[k].push_back("f" + std::to_string(i));
+      dirs[k]->AddFile(made[k].back(), "", i);
+    }
+    if (i % 5000 == 0) {
+      FileO loose("loose", "", 0, dirs[k]);
+      EXPECT_EQ(loose.Mum(), dirs[k]);
+      EXPECT_EQ(loose.NextFile(), nullptr);
+    }
+  }
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    std::vector<std::string> names;
+    for (FileP f = dirs[k]->FileF(); f; f = f->NextFile()) {
+      ASSERT_EQ(f->Mum(), dirs[k]) << f->Name();
+      ASSERT_EQ(static_cast<const ItemO*>(f)->Mum(), dirs[k]) << f->Name();
+      names.emplace_back(f->Name());
+    }
+    EXPECT_EQ(names, made[k]) << "directory " << k;
+    EXPECT_EQ(dirs[k]->FileNr(), made[k].size());
+  }
+}
+
 TEST(Item, EmptyListsAreNull) {
   RootO root;
   EXPECT_EQ(root.FileF(), nullptr);
