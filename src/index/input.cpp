@@ -69,7 +69,7 @@ bool InputO::Open(const std::string& name) {
 }
 
 void InputO::OpenRange(int fd, uint64_t begin, uint64_t end, bool last) {
-  Close();
+  if (!ranged_) Close();  // an earlier range's buffer is kept
   F = fd;
   ranged_ = true;
   regular_ = true;

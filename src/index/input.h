@@ -34,7 +34,8 @@ class InputO {
   // Reads the bytes [begin, end) of the regular file open as `fd`, which
   // stays open and whose read offset is not moved; positions count from the
   // file's start. `begin` must start a line. Only when `last` is `end` the
-  // file's end, where an end-of-file byte may be dropped.
+  // file's end, where an end-of-file byte may be dropped. The buffer of an
+  // earlier range is kept for this one.
   void OpenRange(int fd, uint64_t begin, uint64_t end, bool last);
   // Fewer bytes came than the size promised: the file shrank under the read.
   bool ShortRead() const { return short_; }

@@ -51,6 +51,10 @@ uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>
   return 0;
 }
 
+// Parts per thread: enough that the last part's linking is short, few
+// enough that each part is long beside what starting it costs.
+constexpr unsigned kPartsPerThread = 4;
+
 // One part of the file and what its parse made of it.
 struct Chunk {
   explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
@@ -71,10 +75,12 @@ struct Chunk {
 // Thrown from the reader's hook to stop a part whose parse is not wanted.
 struct Cancelled {};
 
-void ParseChunk(Chunk& c, int fd, uint64_t file_size, std::atomic<uint64_t>& read,
-                const std::atomic<bool>& cancel) {
+// Parses part `c` with the thread's reader `in`, its storage going on in
+// `rest`, which is left with what remains of it afterwards.
+void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t file_size,
+                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel) {
+  c.part.GoOnIn(rest);
   try {
-    InputO in;
     uint64_t counted = c.begin;
     in.OnFill([&](uint64_t bytes, uint64_t) {
       read += bytes - counted;
@@ -112,11 +118,11 @@ void ParseChunk(Chunk& c, int fd, uint64_t file_size, std::atomic<uint64_t>& rea
       c.error = e;
     }
     c.short_read = in.ShortRead();
-    c.part.Ended();
   } catch (const Cancelled&) {
   } catch (...) {
     c.failure = std::current_exception();
   }
+  rest = c.part.Ended();
 }
 
 // The threads take no signals: those go to the program's own thread.
@@ -174,7 +180,10 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
                      unsigned threads) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
-  const std::vector<uint64_t> starts = BlockStarts(fd, size, threads);
+  // More parts than threads: the threads take them in file order and this
+  // thread links each as soon as it is parsed, while the threads parse the
+  // later ones, so little linking is left once the last part is parsed.
+  const std::vector<uint64_t> starts = BlockStarts(fd, size, threads * kPartsPerThread);
   // The tree takes a little more than the file: room for that, to begin with.
   auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;
@@ -186,73 +195,89 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   if (chunks.empty()) return false;
 
   std::atomic<uint64_t> read{0};
+  std::atomic<size_t> next{0};
   std::mutex mu;
   std::condition_variable done;
-  size_t left = chunks.size();
-  {
-    Workers workers;
-    try {
-      SignalsBlocked blocked;
-      for (auto& c : chunks) {
-        workers.threads.emplace_back([&, chunk = c.get()] {
-          workers.go.wait(false);
-          ParseChunk(*chunk, fd, size, read, workers.cancel);
+  std::vector<char> parsed(chunks.size(), 0);  // under `mu`
+  Workers workers;
+  try {
+    SignalsBlocked blocked;
+    for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
+      workers.threads.emplace_back([&] {
+        workers.go.wait(false);
+        InputO in;
+        tree::Arena::Rest rest;
+        for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
+          ParseChunk(*chunks[k], in, rest, fd, size, read, workers.cancel);
           std::lock_guard<std::mutex> lock(mu);
-          --left;
+          parsed[k] = 1;
           done.notify_one();
-        });
-      }
-    } catch (const std::system_error&) {
-      return false;  // no threads to be had: the parse in order does it
+        }
+        tree::Arena::GiveBack(rest);
+      });
     }
-    workers.Go();
-    // The progress hook runs here, on the program's thread, which also
-    // gives pending signals their effect.
-    for (;;) {
-      std::unique_lock<std::mutex> lock(mu);
-      if (done.wait_for(lock, std::chrono::milliseconds(20), [&] { return left == 0; })) break;
-      lock.unlock();
-      if (progress) progress(read, size);
-    }
+  } catch (const std::system_error&) {
+    if (workers.threads.empty()) return false;  // the parse in order does it
   }
-  if (progress) progress(read, size);
-  pool->GiveBackTail();
+  workers.Go();
 
-  tree::Part::Count room;
-  for (const auto& c : chunks) {
-    if (c->short_read) return false;
-    room += c->part.Holds();
-  }
-  tree::Part::MakeRoom(root, room);
-  // Linked in file order, headers looked up only now; a part after an
-  // error or the index's end is dropped.
-  size_t linked = 0;
+  // Linked in file order, headers looked up only now; the parts after an
+  // error or the index's end are dropped.
   std::exception_ptr failure;
   std::optional<FormatError> error;
-  try {
-    for (const auto& c : chunks) {
-      if (c->failure) {
-        failure = c->failure;
-        break;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    {
+      // The progress hook runs here, on the program's thread, which also
+      // gives pending signals their effect.
+      std::unique_lock<std::mutex> lock(mu);
+      while (!done.wait_for(lock, std::chrono::milliseconds(20), [&] { return parsed[k] != 0; })) {
+        lock.unlock();
+        if (progress) progress(read, size);
+        lock.lock();
       }
-      ++linked;
-      for (size_t i = 0; i < c->blocks.size(); ++i) {
-        const Chunk::Block& b = c->blocks[i];
-        tree::DirP into =
-            b.root ? &root : root.FindDir(std::string_view(c->headers).substr(b.at, b.len));
-        c->part.MoveBlock(i, into);
-      }
-      c->part.DropRuns();
-      if (c->error) {
-        error = c->error;
-        break;
-      }
-      if (c->ended) break;
     }
-  } catch (...) {
-    failure = std::current_exception();
+    Chunk& c = *chunks[k];
+    if (c.short_read) {
+      root.Done();
+      return false;
+    }
+    if (c.failure) {
+      failure = c.failure;
+      break;
+    }
+    try {
+      if (k == 0) {
+        // Room for what the whole file likely holds, judged by its first
+        // part, so that the tree's lists seldom grow.
+        const double whole = 1.1 * static_cast<double>(size) / static_cast<double>(c.end - c.begin);
+        const tree::Part::Count first = c.part.Holds();
+        tree::Part::MakeRoom(
+            root, {static_cast<size_t>(static_cast<double>(first.runs) * whole),
+                   static_cast<size_t>(static_cast<double>(first.dirs) * whole), chunks.size()});
+      }
+      tree::Part::MakeRoom(root, c.part.Holds());
+      for (size_t i = 0; i < c.blocks.size(); ++i) {
+        const Chunk::Block& b = c.blocks[i];
+        tree::DirP into =
+            b.root ? &root : root.FindDir(std::string_view(c.headers).substr(b.at, b.len));
+        c.part.MoveBlock(i, into);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    c.part.GiveTo(root);
+    std::deque<Chunk::Block>().swap(c.blocks);
+    std::string().swap(c.headers);
+    if (failure) break;
+    if (c.error) {
+      error = c.error;
+      break;
+    }
+    if (c.ended) break;
   }
-  for (size_t k = 0; k < linked; ++k) chunks[k]->part.GiveTo(root);
+  workers.cancel = true;
+  pool->GiveBackTail();
+  if (progress) progress(read, size);
   if (failure) std::rethrow_exception(failure);
   if (error) throw *error;
   return true;

@@ -36,7 +36,7 @@ void ParseInOrder(tree::RootO& root, InputO& f00) {
 
 unsigned Threads(const Threading& threading, uint64_t size) {
   if (threading.threads != 0) return threading.threads;
-  const unsigned most = size >= (uint64_t{32} << 20) ? 6u : 4u;
+  const unsigned most = size >= (uint64_t{32} << 20) ? 8u : 4u;
   return std::clamp(std::thread::hardware_concurrency(), 1u, most);
 }
 }  // namespace

@@ -17,7 +17,7 @@ using LoadProgress = FillHook;
 
 // When the parse runs on several threads: for a regular file of at least
 // `from` bytes, on `threads` threads (0: as many as the machine has, up to
-// four, or six for a file of 32 MiB and more: the threads' parts of a
+// four, or eight for a file of 32 MiB and more: the threads' parts of a
 // smaller file are too short to pay for more). Below `from` one thread is
 // faster than starting more.
 struct Threading {

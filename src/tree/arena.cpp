@@ -102,11 +102,45 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   return cursor.next;
 }
 
-void Arena::GiveBackTails() {
-  for (Cursor& c : cursors_) {
-    if (c.next == nullptr) continue;
-    auto from = RoundUp(reinterpret_cast<uintptr_t>(c.next), 4096);
-    auto end = reinterpret_cast<uintptr_t>(c.end);
+Arena::Rest Arena::TakeRest() {
+  Rest rest;
+  for (int k = 0; k < kStreams; ++k) {
+    Cursor& c = cursors_[k];
+    if (c.next != nullptr && pool_) {
+      char* next =
+          c.segmented
+              ? reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(c.next), kSegment))
+              : c.next;
+      if (next < c.end) {
+        rest.next[k] = next;
+        rest.end[k] = c.end;
+      }
+    }
+    const bool ahead = c.ahead, segmented = c.segmented;
+    c = {};
+    c.ahead = ahead;
+    c.segmented = segmented;
+  }
+  return rest;
+}
+
+void Arena::GoOnIn(const Rest& rest) {
+  for (int k = 0; k < kStreams; ++k) {
+    if (rest.next[k] == nullptr) continue;
+    Cursor& c = cursors_[k];
+    c.next = rest.next[k];
+    c.end = rest.end[k];
+    c.limit = c.next;  // the first allocation finds its place in Further
+    c.asked = nullptr;
+    c.big = false;
+  }
+}
+
+void Arena::GiveBack(const Rest& rest) {
+  for (int k = 0; k < kStreams; ++k) {
+    if (rest.next[k] == nullptr) continue;
+    auto from = RoundUp(reinterpret_cast<uintptr_t>(rest.next[k]), 4096);
+    auto end = reinterpret_cast<uintptr_t>(rest.end[k]);
     if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
   }
 }

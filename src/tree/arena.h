@@ -19,7 +19,7 @@ class Arena {
   // The files stream is cut into segments of kSegment bytes, each starting
   // on a multiple of its size, whose first kSegmentHead bytes the arena
   // leaves free for the user to say what the segment holds.
-  static constexpr size_t kSegment = 64 * 1024;
+  static constexpr size_t kSegment = 16 * 1024;
   static constexpr size_t kSegmentHead = 16;
 
   Arena() { Reset(); }
@@ -43,9 +43,21 @@ class Arena {
   // their blocks come from the pool they share, and no helper thread faults
   // pages in (each thread faults its own, side by side).
   void FillFrom(std::shared_ptr<BlockPool> pool) { pool_ = std::move(pool); }
-  // Gives back the pages past what each stream has used of its last block
-  // (of a huge page, the kernel made all of it); the arena can still grow.
-  void GiveBackTails();
+  // What is left of the last pool blocks of an arena that is done filling,
+  // for the next arena filled on the same thread to go on in: the parts one
+  // thread builds one after another leave one half-used block per stream,
+  // not one per part. A segment holds the files of one storage only, so
+  // the files stream goes on at the next segment.
+  struct Rest {
+    char* next[kStreams] = {};
+    char* end[kStreams] = {};
+  };
+  // Ends the filling: the arena takes nothing more from its blocks.
+  Rest TakeRest();
+  void GoOnIn(const Rest& rest);
+  // Gives back the pages of what is left (of a huge page the kernel made
+  // all of it, used or not).
+  static void GiveBack(const Rest& rest);
 
  private:
   struct Cursor {

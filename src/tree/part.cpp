@@ -38,19 +38,32 @@ void Part::EndBlock() {
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
-void Part::Ended() {
-  store_->arena.GiveBackTails();
+void Part::GoOnIn(const Arena::Rest& rest) {
+  store_->arena.GoOnIn(rest);
+}
+
+Arena::Rest Part::Ended() {
+  return store_->arena.TakeRest();
 }
 
 Part::Count Part::Holds() const {
   return {store_->runs.size(), store_->dirs.size(), 1};
 }
 
+namespace {
+// Room for `more` elements more, growing by at least half: parts come one
+// after another.
+template <typename V>
+void Grow(V& v, size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, v.capacity() * 3 / 2));
+}
+}  // namespace
+
 void Part::MakeRoom(DirO& top, const Count& more) {
   Store& tree = *top.store_;
-  tree.runs.reserve(tree.runs.size() + more.runs);
-  tree.parts.reserve(tree.parts.size() + more.parts);
-  tree.dirs.reserve(tree.dirs.size() + more.dirs);
+  Grow(tree.runs, more.runs);
+  Grow(tree.parts, more.parts);
+  Grow(tree.dirs, more.dirs);
   tree.table.Reserve(tree.dirs, more.dirs);
 }
 
@@ -105,10 +118,6 @@ void Part::MoveBlock(size_t i, DirP into) {
     tree.table.Add(tree.dirs);
     d = next;
   }
-}
-
-void Part::DropRuns() {
-  std::vector<TextRun>().swap(store_->runs);
 }
 
 void Part::GiveTo(DirO& top) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "tree/arena.h"
 #include "tree/block_pool.h"
 #include "tree/item.h"
 
@@ -29,29 +30,23 @@ class Part {
   // Ends the current block; its entries wait to be moved. The next Block()
   // starts the next one.
   void EndBlock();
-  // The parse of the part has ended: what its storage did not use goes back.
-  void Ended();
+  // Goes on in what the part built before it on this thread left of its
+  // blocks (see Arena::Rest).
+  void GoOnIn(const Arena::Rest& rest);
+  // The parse of the part has ended: what is left of its blocks.
+  Arena::Rest Ended();
   // What the part's blocks hold, for the tree to make room for.
   struct Count {
     size_t runs = 0, dirs = 0, parts = 0;
-    Count& operator+=(const Count& c) {
-      runs += c.runs;
-      dirs += c.dirs;
-      parts += c.parts;
-      return *this;
-    }
   };
   Count Holds() const;
-  // Makes room in the tree of `top` for that much more, so that moving
-  // blocks in grows no list step by step and giving a part's storage takes
-  // no memory.
+  // Makes room in the tree of `top` for that much more, its lists growing
+  // by half at least, so that parts moved in one after another grow none
+  // of them step by step.
   static void MakeRoom(DirO& top, const Count& more);
   // Moves block `i`'s entries behind those `into` has, as if they had been
   // added to it now. Blocks are moved in their order, each once.
   void MoveBlock(size_t i, DirP into);
-  // Frees the part's own list of runs once its blocks are moved: they are
-  // the tree's then.
-  void DropRuns();
   // Hands the storage of every moved entry to the tree of `top`, which must
   // be where they were moved to. The part cannot be used afterwards.
   void GiveTo(DirO& top);
