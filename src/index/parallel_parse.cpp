@@ -192,7 +192,9 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     chunks.back()->begin = starts[i];
     chunks.back()->end = starts[i + 1];
   }
-  if (chunks.empty()) return false;
+  // With no place to cut (one big block), the parse in order is faster: its
+  // pages are faulted in ahead of it.
+  if (chunks.size() < 2) return false;
 
   std::atomic<uint64_t> read{0};
   std::atomic<size_t> next{0};
