@@ -159,6 +159,15 @@ struct Workers {
       if (t.joinable()) t.join();
   }
 };
+
+// What the whole file likely holds, judged by its first part `c` of
+// `parts`: room for that at once keeps the tree's lists from growing often.
+tree::Part::Count Likely(const Chunk& c, uint64_t size, size_t parts) {
+  const double whole = 1.1 * static_cast<double>(size) / static_cast<double>(c.end - c.begin);
+  const tree::Part::Count first = c.part.Holds();
+  return {static_cast<size_t>(static_cast<double>(first.runs) * whole),
+          static_cast<size_t>(static_cast<double>(first.dirs) * whole), parts};
+}
 }  // namespace
 
 std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
@@ -248,16 +257,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       break;
     }
     try {
-      if (k == 0) {
-        // Room for what the whole file likely holds, judged by its first
-        // part, so that the tree's lists seldom grow.
-        const double whole = 1.1 * static_cast<double>(size) / static_cast<double>(c.end - c.begin);
-        const tree::Part::Count first = c.part.Holds();
-        tree::Part::MakeRoom(
-            root, {static_cast<size_t>(static_cast<double>(first.runs) * whole),
-                   static_cast<size_t>(static_cast<double>(first.dirs) * whole), chunks.size()});
-      }
-      tree::Part::MakeRoom(root, c.part.Holds());
+      tree::Part::MakeRoom(root, k == 0 ? Likely(c, size, chunks.size()) : c.part.Holds());
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         const Chunk::Block& b = c.blocks[i];
         tree::DirP into =
