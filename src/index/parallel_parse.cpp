@@ -33,8 +33,10 @@ namespace {
 // The place past the first "LF CR* LF" from `from` on, before `limit`, or 0.
 uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf) {
   bool after_lf = false;
-  for (uint64_t at = from; at < limit;) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), limit - at));
+  // Blocks are short: a small read mostly finds the end of one.
+  size_t piece = 4096;
+  for (uint64_t at = from; at < limit; piece = std::min(piece * 2, buf.size())) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(piece, limit - at));
     ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
     if (got <= 0) return 0;
     for (ssize_t i = 0; i < got; ++i) {
