@@ -14,6 +14,9 @@ namespace xov::tree {
 namespace {
 constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kPage = 4096;
+// Regions of at most this much: the address space a huge index asks for at
+// once stays near what it uses.
+constexpr size_t kMostRegion = size_t{1} << 30;
 
 size_t RoundUp(size_t n, size_t to) {
   return (n + to - 1) / to * to;
@@ -41,7 +44,7 @@ void* MapBlock(size_t size, bool huge, size_t align) {
 }
 
 BlockPool::BlockPool(size_t expect)
-    : region_size_(RoundUp(std::max(expect, kHugePage), kHugePage)) {}
+    : region_size_(RoundUp(std::clamp(expect, kHugePage, kMostRegion), kHugePage)) {}
 
 BlockPool::~BlockPool() {
   for (const Region& r : regions_) munmap(r.base, r.size);
@@ -71,7 +74,9 @@ char* BlockPool::Take(size_t n) {
     if (next_ != nullptr) GiveBackTo(next_, end_);
     const size_t size = std::max(region_size_, RoundUp(n, kHugePage));
     regions_.reserve(regions_.size() + 1);
-    void* base = MapBlock(size, true);
+    // A small pool (of a small file, parsed on threads only in tests) is
+    // not worth a huge page, which the kernel zeroes whole.
+    void* base = MapBlock(size, size >= kHugePage * 2);
     regions_.push_back({base, size});
     next_ = static_cast<char*>(base);
     end_ = next_ + size;
