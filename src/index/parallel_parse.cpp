@@ -56,6 +56,7 @@ uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>
 // Parts per thread: enough that the last part's linking is short, few
 // enough that each part is long beside what starting it costs.
 constexpr unsigned kPartsPerThread = 4;
+constexpr size_t kHugePage = size_t{2} << 20;
 
 // One part of the file and what its parse made of it.
 struct Chunk {
@@ -212,14 +213,19 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   std::mutex mu;
   std::condition_variable done;
   std::vector<char> parsed(chunks.size(), 0);  // under `mu`
+  // Each thread starts in a huge page of its own: threads that fault in
+  // the same one wait while the first of them zeroes it.
+  std::vector<tree::Arena::Rest> firsts;
+  for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
+    firsts.push_back(tree::Arena::Split(pool->Take(kHugePage), kHugePage));
   Workers workers;
   try {
     SignalsBlocked blocked;
     for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
-      workers.threads.emplace_back([&] {
+      workers.threads.emplace_back([&, t] {
         workers.go.wait(false);
         InputO in;
-        tree::Arena::Rest rest;
+        tree::Arena::Rest rest = firsts[t];
         for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
           ParseChunk(*chunks[k], in, rest, fd, size, read, workers.cancel);
           std::lock_guard<std::mutex> lock(mu);

@@ -124,6 +124,18 @@ Arena::Rest Arena::TakeRest() {
   return rest;
 }
 
+Arena::Rest Arena::Split(char* p, size_t size) {
+  // A file entry takes about a third of what its text takes; directories
+  // are a few in a hundred entries.
+  const size_t files = RoundUp(size / 4, kSegment), dirs = RoundUp(size / 16, kSegment);
+  Rest rest;
+  rest.next[kFiles] = p;
+  rest.end[kFiles] = rest.next[kDirs] = p + files;
+  rest.end[kDirs] = rest.next[kText] = p + files + dirs;
+  rest.end[kText] = p + size;
+  return rest;
+}
+
 void Arena::GoOnIn(const Rest& rest) {
   for (int k = 0; k < kStreams; ++k) {
     if (rest.next[k] == nullptr) continue;

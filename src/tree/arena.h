@@ -54,6 +54,9 @@ class Arena {
   };
   // Ends the filling: the arena takes nothing more from its blocks.
   Rest TakeRest();
+  // The block [p, p + size) shared among the streams in about the measure
+  // an index's entries take them in (`size` a multiple of kSegment).
+  static Rest Split(char* p, size_t size);
   void GoOnIn(const Rest& rest);
   // Gives back the pages of what is left (of a huge page the kernel made
   // all of it, used or not).
