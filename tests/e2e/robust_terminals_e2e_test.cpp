@@ -262,15 +262,20 @@ TEST(Resizes, LinesAndColumnsInTheEnvironmentDoNotCount) {
 // program still works through the letters. The key is Down, not Esc.
 TEST(BusyProgram, AKeySplitBehindQueuedKeysStaysOneKey) {
   constexpr int kFiles = 200000;
+  // The letters keep the program busy far longer than the 30 ms between
+  // the two sends: about 0.4 s in a release build. A sanitizer build is
+  // some twenty times slower: a fifth of them keeps it busy long enough
+  // and well inside the wait.
+  const size_t letters = SanitizerBuild() ? 200 : 1000;
   TempDir dir;
   WriteNumberedIndex(dir.File("00index.txt"), kFiles);
   PtySession s(XovOptions({dir.Path(), {}}));
   ASSERT_TRUE(WaitBrowsing(s, 20000)) << s.ScreenText();
   for (int round = 1; round <= 3; ++round) {
-    s.Send(std::string(1000, '1') + "\x1b");
+    s.Send(std::string(letters, '1') + "\x1b");
     s.WaitSettled(30, 100);
     s.Send("[B");
-    ASSERT_TRUE(WaitPos(s, std::to_string(round + 1) + "/" + std::to_string(kFiles), 10000))
+    ASSERT_TRUE(WaitPos(s, std::to_string(round + 1) + "/" + std::to_string(kFiles), 30000))
         << s.ScreenText();
     EXPECT_FALSE(s.WaitExit(0)) << "Esc read instead of Down";
   }
