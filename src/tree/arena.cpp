@@ -1,6 +1,7 @@
 // Arena blocks come straight from the kernel: small ones first, so that a
 // small tree stays small, then large ones that can be backed by huge pages,
-// which keeps the page faults of a big load few.
+// which keeps the page faults of a big load few. Arenas filled side by side
+// cut their blocks from the pool they share instead.
 #include "tree/arena.h"
 
 #include "tree/prefault.h"

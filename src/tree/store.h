@@ -19,7 +19,8 @@ inline constexpr uint32_t kNoRun = UINT32_MAX;
 
 // Files of one directory that lie one after another, their texts too: a
 // search scans the text of a run in one pass. A directory whose block
-// comes in one piece has a run or a few (one per arena block).
+// comes in one piece has a run or a few (a run ends with its arena block or
+// its segment of the files stream, 1,023 files).
 struct TextRun {
   FileP first;
   const char* text;      // the first file's text
