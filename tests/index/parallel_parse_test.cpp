@@ -4,6 +4,7 @@
 // and the format error are the same.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -221,6 +222,42 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
     SCOPED_TRACE(c.name);
     ExpectSameEveryWay(c.bytes);
   }
+}
+
+// A load the progress hook stops (as a signal does, from the program's
+// thread) while some parts are linked and a long one is still parsed: the
+// stop reaches the caller, no thread outlives the load, and the tree can
+// be emptied and loaded again to the whole tree.
+TEST(ParallelParse, ALoadStoppedMidwayLeavesATreeThatLoadsAgain) {
+  std::string bytes = Tree(400, 3, 4);
+  // One long block after the first parts keeps the linking waiting.
+  std::string big = "d1:\n";
+  for (int f = 0; f < 300000; ++f) big += Entry("g" + std::to_string(f) + ".zip", f, "long") + "\n";
+  bytes.insert(bytes.find("\n\n", bytes.size() / 8) + 2, big + "\n");
+  test_support::TempDir dir;
+  const std::string path = dir.File("index");
+  { std::ofstream(path, std::ios::binary) << bytes; }
+  const Outcome want = Load(path, 1);
+
+  struct Stop {};
+  RootO root;
+  InputO in;
+  ASSERT_TRUE(in.Open(path));
+  bool stopped_midway = false;
+  EXPECT_THROW(InitRoot(
+                   root, in,
+                   [&](uint64_t read, uint64_t size) {
+                     stopped_midway = read < size;
+                     throw Stop{};
+                   },
+                   Threading{0, 4}),
+               Stop);
+  if (!stopped_midway) GTEST_SKIP() << "every part was parsed before the first report";
+  root.Done();
+  InputO again;
+  ASSERT_TRUE(again.Open(path));
+  InitRoot(root, again, {}, Threading{0, 4});
+  EXPECT_EQ(Dump(root), want.tree);
 }
 
 TEST(ParallelParse, RandomIndexesGiveTheSameTree) {
