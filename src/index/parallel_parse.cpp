@@ -56,7 +56,6 @@ uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>
 // Parts per thread: enough that the last part's linking is short, few
 // enough that each part is long beside what starting it costs.
 constexpr unsigned kPartsPerThread = 4;
-constexpr size_t kHugePage = size_t{2} << 20;
 
 // One part of the file and what its parse made of it.
 struct Chunk {
@@ -217,7 +216,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   // the same one wait while the first of them zeroes it.
   std::vector<tree::Arena::Rest> firsts;
   for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
-    firsts.push_back(tree::Arena::Split(pool->Take(kHugePage), kHugePage));
+    firsts.push_back(tree::Arena::Split(pool->Take(tree::kHugePage), tree::kHugePage));
   Workers workers;
   try {
     SignalsBlocked blocked;

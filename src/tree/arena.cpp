@@ -15,7 +15,6 @@ namespace xov::tree {
 
 namespace {
 constexpr size_t kFirstBlock = 16 * 1024;
-constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kMaxBlock = 8 * kHugePage;
 // In a big block the pages this far ahead of the writes are faulted in,
 // a step at a time: a few megabytes more in memory, never a whole block.
@@ -150,12 +149,8 @@ void Arena::GoOnIn(const Rest& rest) {
 }
 
 void Arena::GiveBack(const Rest& rest) {
-  for (int k = 0; k < kStreams; ++k) {
-    if (rest.next[k] == nullptr) continue;
-    auto from = RoundUp(reinterpret_cast<uintptr_t>(rest.next[k]), 4096);
-    auto end = reinterpret_cast<uintptr_t>(rest.end[k]);
-    if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
-  }
+  for (int k = 0; k < kStreams; ++k)
+    if (rest.next[k] != nullptr) GiveBackPages(rest.next[k], rest.end[k]);
 }
 
 void Arena::Reset() {

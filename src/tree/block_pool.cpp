@@ -12,7 +12,6 @@
 namespace xov::tree {
 
 namespace {
-constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr size_t kPage = 4096;
 // Regions of at most this much: the address space a huge index asks for at
 // once stays near what it uses.
@@ -50,13 +49,18 @@ BlockPool::~BlockPool() {
   for (const Region& r : regions_) munmap(r.base, r.size);
 }
 
-namespace {
-// The pages of [from, the end of its huge page) within [.., end).
-void GiveBackTo(char* from, char* end) {
+void GiveBackPages(char* from, char* end) {
   auto a = RoundUp(reinterpret_cast<uintptr_t>(from), kPage);
-  auto b = std::min(RoundUp(reinterpret_cast<uintptr_t>(from), kHugePage),
-                    reinterpret_cast<uintptr_t>(end));
+  auto b = reinterpret_cast<uintptr_t>(end);
   if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+
+namespace {
+// The pages of [from, the end of its huge page) within [.., end): the rest
+// of a region is untouched, so it takes no memory.
+void GiveBackTo(char* from, char* end) {
+  auto huge_end = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(from), kHugePage));
+  GiveBackPages(from, std::min(huge_end, end));
 }
 }  // namespace
 

@@ -11,6 +11,8 @@
 
 namespace xov::tree {
 
+inline constexpr size_t kHugePage = size_t{2} << 20;
+
 class BlockPool {
  public:
   // `expect`: about how many bytes all the arenas will take together.
@@ -45,5 +47,8 @@ class BlockPool {
 // backed by huge pages when `huge`. Throws std::bad_alloc when the kernel
 // has none.
 void* MapBlock(size_t size, bool huge, size_t align = 4096);
+// Gives the whole pages of [from, end) back to the kernel; reading them
+// again gives zeros.
+void GiveBackPages(char* from, char* end);
 
 }  // namespace xov::tree

@@ -30,8 +30,7 @@ DirP Part::Block() {
 void Part::EndBlock() {
   Holder& h = *holder_;
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
-  blocks_.push_back(
-      {h.run_f_, h.run_l_, h.file_f_, h.file_nr_, h.dir_f_, h.dir_l_, h.dir_nr_, files_at});
+  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.dir_f_, h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
   h.file_f_ = nullptr;
   h.dir_f_ = h.dir_l_ = nullptr;
@@ -68,11 +67,12 @@ void Part::MakeRoom(DirO& top, const Count& more) {
 }
 
 void Part::MoveBlock(size_t i, DirP into) {
-  Taken& b = blocks_[i];
+  const Taken& b = blocks_[i];
   Store& tree = *into->store_;
   const uint64_t base = tree.files;
   if (b.file_nr > 0) {
-    if (FileP last = into->FileL()) tree.next_apart.emplace(last, b.file_f);
+    const FileP first_file = store_->runs[b.run_f].first;
+    if (FileP last = into->FileL()) tree.next_apart.emplace(last, first_file);
     const auto first = static_cast<uint32_t>(tree.runs.size());
     for (uint32_t r = b.run_f;; ++r) {
       TextRun run = store_->runs[r];
@@ -87,16 +87,13 @@ void Part::MoveBlock(size_t i, DirP into) {
       tree.runs.push_back(run);
       if (last_run) break;
     }
-    // From here on the block's runs are the tree's.
-    b.run_f = first;
-    b.run_l = static_cast<uint32_t>(tree.runs.size() - 1);
     if (into->run_l_ == kNoRun) {
       into->run_f_ = first;
     } else {
       tree.runs[into->run_l_].next = first;
     }
     into->run_l_ = static_cast<uint32_t>(tree.runs.size() - 1);
-    if (into->file_nr_ == 0) into->file_f_ = b.file_f;
+    if (into->file_nr_ == 0) into->file_f_ = first_file;
     into->file_nr_ += b.file_nr;
     tree.files += b.file_nr;
   }

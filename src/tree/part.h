@@ -54,17 +54,16 @@ class Part {
  private:
   struct Holder;
   struct Taken {
-    uint32_t run_f, run_l;  // in the part's runs; once moved, in the tree's
-    FileP file_f;
+    uint32_t run_f, run_l;  // in the part's runs
     uint32_t file_nr;
-    DirP dir_f, dir_l;
+    DirP dir_f;
     uint32_t dir_nr;
     uint64_t files_at;  // files made in the part before the block
   };
   std::unique_ptr<Store> store_;
   std::unique_ptr<Holder> holder_;
   // A deque: grown without copies, which would stay behind as garbage in
-  // the thread's heap while every part waits to be linked.
+  // the thread's heap while the part waits to be linked.
   std::deque<Taken> blocks_;
 };
 
