@@ -10,10 +10,12 @@
 namespace xov::index {
 
 // A malformed size field: the reader's position just past the size line, and
-// that line as read.
+// that line as read; `unpacked` when the position counts bytes of the text a
+// compressed file unpacked to.
 struct FormatError {
   uint64_t position;
   std::string line;
+  bool unpacked = false;
 };
 
 class BlockParser {

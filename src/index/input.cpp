@@ -56,6 +56,7 @@ bool InputO::Open(const std::string& name) {
       F = -1;
     }
   }
+  StartUnpacking();
   AtEnd = F < 0;
   ranged_ = false;
   file_end_ = true;
@@ -85,8 +86,38 @@ void InputO::OpenRange(int fd, uint64_t begin, uint64_t end, bool last) {
   FillBuf();
 }
 
-size_t InputO::ReadSome(size_t n) {
+void InputO::StartUnpacking() {
+  packing_ = Packing::None;
+  head_.clear();
+  if (F < 0) return;
+  char first[kMagicBytes];
   size_t got = 0;
+  // A regular file is looked at in place; a pipe's first bytes are kept
+  // and handed out before the rest.
+  while (got < sizeof first) {
+    ssize_t r = regular_ ? ::pread(F, first + got, sizeof first - got, static_cast<off_t>(got))
+                         : ::read(F, first + got, sizeof first - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  packing_ = PackingOf(std::string_view(first, got));
+  if (!regular_) head_.assign(first, got);
+  if (packing_ == Packing::None) return;
+  // The text comes from the unpacker, as from a pipe; the progress is the
+  // compressed file's.
+  packed_size_ = FSize_;
+  regular_ = false;
+  FSize_ = 0;
+  unpack_ = std::make_unique<Unpacker>(packing_, F, std::move(head_));
+  head_.clear();
+}
+
+size_t InputO::ReadSome(size_t n) {
+  if (unpack_) return unpack_->Read(buf_.data() + end_, n);
+  size_t got = std::min(n, head_.size());
+  std::memcpy(buf_.data() + end_, head_.data(), got);
+  head_.erase(0, got);
   while (got < n) {
     char* to = buf_.data() + end_ + got;
     ssize_t r =
@@ -134,7 +165,12 @@ void InputO::FillBuf() {
     // The dropped byte may have been scanned already.
     scanned_ = std::min(scanned_, end_ - pos_);
   }
-  if (on_fill_ && (got > 0 || regular_)) on_fill_(FPos, FSize_);
+  if (on_fill_ && (got > 0 || regular_)) {
+    if (unpack_)
+      on_fill_(unpack_->PackedRead(), packed_size_);
+    else
+      on_fill_(FPos, FSize_);
+  }
 }
 
 void InputO::DropEndOfFileByte() {
@@ -198,7 +234,19 @@ std::string_view InputO::CopiedLine() {
   }
 }
 
+void InputO::SkipToEnd() {
+  while (!AtEnd) {
+    pos_ = end_;
+    scanned_ = 0;
+    FillBuf();
+  }
+  pos_ = end_;
+}
+
 void InputO::Close() {
+  unpack_.reset();
+  packing_ = Packing::None;
+  std::string().swap(head_);
   std::vector<char>().swap(buf_);
   std::string().swap(line_);
   if (F >= 0 && !ranged_) ::close(F);

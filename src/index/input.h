@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "index/unpack.h"
 
 namespace xov::index {
 
@@ -29,7 +32,11 @@ class InputO {
   InputO& operator=(const InputO&) = delete;
 
   // Opens the file and reads its first piece. False when it cannot be
-  // opened; the reader then acts as an empty file.
+  // opened; the reader then acts as an empty file. Compressed data, told by
+  // its first bytes, is unpacked as it is read: lines and positions are
+  // those of the unpacked text, and the fill hook is told the compressed
+  // bytes read and the compressed file's size. Throws UnpackError (or
+  // std::bad_alloc) when the first piece cannot be unpacked.
   bool Open(const std::string& name);
   // Reads the bytes [begin, end) of the regular file open as `fd`, which
   // stays open and whose read offset is not moved; positions count from the
@@ -39,15 +46,24 @@ class InputO {
   void OpenRange(int fd, uint64_t begin, uint64_t end, bool last);
   // Fewer bytes came than the size promised: the file shrank under the read.
   bool ShortRead() const { return short_; }
-  // The open file (-1 when none) and whether it is a regular one.
+  // The open file (-1 when none) and whether it is a regular one whose
+  // bytes are the text (not compressed).
   int Fd() const { return F; }
   bool Regular() const { return regular_; }
+  // The packing of the open file's data.
+  Packing Packed() const { return packing_; }
+  // The bytes read but not yet handed out, from the next line on: what a
+  // look at the file's first lines needs, without reading them.
+  std::string_view Ahead() const { return {buf_.data() + pos_, end_ - pos_}; }
   // The next line: a line feed ends it, a carriage return is dropped
   // wherever it stands, and past the end every line is empty. Lines are
   // whole, however long. The view is valid until the next call.
   std::string_view NextLine();
   // The next line, copied into `s`.
   void GetLine(std::string& s) { s.assign(NextLine()); }
+  // Reads on to the end, dropping what it reads: for compressed data, which
+  // is known whole only at its end, the check that it is undamaged.
+  void SkipToEnd();
   // Frees the buffer and closes the file.
   void Close();
 
@@ -63,6 +79,8 @@ class InputO {
   void FillBuf();
   // Reads up to `n` bytes at the buffer's end; the count read.
   size_t ReadSome(size_t n);
+  // Reads the first bytes and, for compressed data, starts its unpacking.
+  void StartUnpacking();
   // At the end of the data: a DOS editor's end-of-file byte that follows
   // the last line end is not part of the file.
   void DropEndOfFileByte();
@@ -90,6 +108,10 @@ class InputO {
   char before_ = '\n';  // the byte before buf_[0]; a line feed at the start
   std::string line_;    // a line that could not be handed out in place
   FillHook on_fill_;
+  Packing packing_ = Packing::None;
+  std::string head_;  // first bytes read to tell the packing, not yet handed out
+  std::unique_ptr<Unpacker> unpack_;
+  uint64_t packed_size_ = 0;  // a compressed regular file's size
 };
 
 }  // namespace xov::index

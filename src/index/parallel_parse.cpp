@@ -7,8 +7,6 @@
 // is dropped.
 #include "index/parallel_parse.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include <thread>
 
 #include "index/block_parse.h"
+#include "index/blocked_signals.h"
 #include "tree/part.h"
 
 namespace xov::index {
@@ -126,22 +125,6 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
   }
   rest = c.part.Ended();
 }
-
-// The threads take no signals: those go to the program's own thread.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 // The workers, stopped and joined however the wait for them ends. Those
 // that wait for `go` start together once all are made: a thread made while

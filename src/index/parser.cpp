@@ -41,22 +41,34 @@ unsigned Threads(const Threading& threading, uint64_t size) {
 }
 }  // namespace
 
-void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-              const Threading& threading) {
+LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress,
+                    const Threading& threading) {
   CloseOnExit closer{f00};
   root.Done();
-  const unsigned threads = Threads(threading, f00.FSize());
-  if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
-      ParseInParallel(root, f00, progress, threads))
-    return;
-  // A pipe, a small file, or a file that shrank under the threads.
-  root.Done();
-  if (progress) f00.OnFill(progress);
-  ParseInOrder(root, f00);
+  LoadResult result;
+  try {
+    const unsigned threads = Threads(threading, f00.FSize());
+    if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
+        ParseInParallel(root, f00, progress, threads))
+      return result;
+    // A pipe, a small file, compressed data, or a file that shrank under
+    // the threads.
+    root.Done();
+    if (progress) f00.OnFill(progress);
+    ParseInOrder(root, f00);
+  } catch (FormatError& e) {
+    e.unpacked = f00.Packed() != Packing::None;
+    // A damaged stream may unpack to text that breaks the format before
+    // its checksum tells: the damage, where there is one, is the error.
+    if (e.unpacked) f00.SkipToEnd();
+    throw;
+  }
+  return result;
 }
 
 std::string FormatErrorText(const FormatError& e) {
-  std::string text = "File format error at position " + std::to_string(e.position) + ":\r\n";
+  std::string text = "File format error at position " + std::to_string(e.position) +
+                     (e.unpacked ? " of the unpacked text:\r\n" : ":\r\n");
   AppendVisible(text, e.line);
   text += "\r\n";
   return text;

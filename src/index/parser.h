@@ -8,6 +8,7 @@
 
 #include "index/block_parse.h"
 #include "index/input.h"
+#include "index/unpack.h"
 #include "tree/item.h"
 
 namespace xov::index {
@@ -25,12 +26,23 @@ struct Threading {
   unsigned threads = 0;
 };
 
-// Reads the index that `f00` has open into `root` (emptied first), then
-// closes the reader. Throws FormatError, after closing the reader, when a
-// size field is malformed. Whether on one thread or several, the tree, its
-// order and the error are the same.
-void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
-              const Threading& threading = {});
+// What a load found beside the tree.
+struct LoadResult {
+  // The file was an `ls -lR` listing, not an index.
+  bool listing = false;
+  // Lines of a listing that are no header, entry, total or blank line, and
+  // the first of them.
+  uint64_t skipped = 0;
+  std::string first_skipped;
+};
+
+// Reads the index or listing that `f00` has open into `root` (emptied
+// first), then closes the reader. Throws FormatError, after closing the
+// reader, when a size field is malformed; UnpackError when compressed data
+// is damaged or cut. Whether on one thread or several, the tree, its order
+// and the error are the same.
+LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
+                    const Threading& threading = {});
 
 // The message for a format error: "File format error at position N:", CR LF,
 // the line with control bytes and bytes from 128 up shown as code page 437

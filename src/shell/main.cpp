@@ -31,6 +31,7 @@ tree::RootO Root;
 index::InputO F00;
 selection::SelectionFile Sf;
 std::unique_ptr<platform::Terminal> Term;
+std::string IndexName;  // as the command line gives it, for the messages
 
 void Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -55,6 +56,7 @@ void ProgInit(const std::vector<std::string>& params) {
   // to browse on, the selection file: a run that stops at the command line,
   // at the index or for want of a terminal leaves FILES.GET untouched.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
+  IndexName = start.IndexName;
   if (!F00.Open(start.IndexName)) throw Usage(UsageKind::CannotOpen);
   if (std::string problem = platform::TerminalProblem(); !problem.empty())
     throw EarlyEnd{"Error: " + problem + "\r\n", 1};
@@ -114,6 +116,9 @@ int Run(const std::vector<std::string>& params) {
   } catch (const EarlyEnd& e) {
     Print(e.text);
     return e.exit_code;
+  } catch (const index::UnpackError& e) {
+    Print("Error: " + IndexName + ": " + e.what() + "\r\n");
+    return 1;
   } catch (const console::Interrupted& i) {
     return 128 + i.signal;
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,247 @@
+// Compressed input: every packing, read from a file and from a pipe, in
+// one piece or several members, gives the tree of the plain text; cut or
+// damaged data gives its one error; positions count the unpacked text; the
+// signatures take no index for compressed data.
+#include "index/unpack.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "index/parser.h"
+#include "support/packers.h"
+#include "tree_rows.h"
+
+namespace xov::index {
+namespace {
+
+using test_rows::LoadBytes;
+using test_rows::Rows;
+using test_support::Pack;
+using test_support::Packed;
+
+// An index of several blocks, long enough to span many unpacked pieces.
+std::string ExampleIndex() {
+  std::string text =
+      "readme.txt         4120  About this archive\r\n"
+      "docs/                    Manuals and guides\r\n"
+      "long_name_release_2.zip\r\n"
+      "                  98765\r\n"
+      "\r\n"
+      "docs:\r\n";
+  for (int i = 0; i < 30000; ++i) {
+    std::string name = "file" + std::to_string(i) + ".zip";
+    const std::string size = std::to_string(1000 + i);
+    name.resize(23 - size.size(), ' ');
+    text += name + size + "  Entry number " + std::to_string(i) + "\r\n";
+  }
+  return text + "\r\n";
+}
+
+const std::string& Text() {
+  static const std::string text = ExampleIndex();
+  return text;
+}
+
+std::vector<test_rows::Row> PlainRows() {
+  tree::RootO root;
+  LoadBytes(root, Text());
+  return Rows(root);
+}
+
+// `text` cut at these fractions, each part packed on its own, the packed
+// parts one after another: what `gzip` appended to, `pigz` or `pbzip2` write.
+std::string Members(Pack pack, const std::string& text, std::vector<double> cuts) {
+  std::string out;
+  size_t from = 0;
+  cuts.push_back(1.0);
+  for (double cut : cuts) {
+    const auto to = static_cast<size_t>(cut * static_cast<double>(text.size()));
+    out += Packed(pack, text.substr(from, to - from));
+    from = to;
+  }
+  return out;
+}
+
+const Pack kPacks[] = {Pack::Gzip, Pack::Bzip2, Pack::Xz, Pack::Zstd};
+
+const char* PackName(Pack p) {
+  switch (p) {
+    case Pack::Gzip:
+      return "gzip";
+    case Pack::Bzip2:
+      return "bzip2";
+    case Pack::Xz:
+      return "xz";
+    case Pack::Zstd:
+      return "zstd";
+  }
+  return "";
+}
+
+TEST(Unpack, EveryFormGivesThePlainTree) {
+  const std::vector<test_rows::Row> want = PlainRows();
+  ASSERT_GT(want.size(), 30000u);
+  struct Form {
+    const char* name;
+    std::function<std::string(Pack)> make;
+  };
+  const Form forms[] = {
+      {"whole", [](Pack p) { return Packed(p, Text()); }},
+      // Cut inside a line and inside a CR LF pair.
+      {"three members",
+       [](Pack p) {
+         return Members(p, Text(), {0.3, 0.71});
+       }},
+      {"an empty member between",
+       [](Pack p) {
+         return Members(p, Text(), {0.5, 0.5});
+       }},
+      {"an empty member first", [](Pack p) { return Members(p, Text(), {0.0}); }},
+      {"an empty member last", [](Pack p) { return Members(p, Text(), {1.0}); }},
+  };
+  for (Pack pack : kPacks)
+    for (const Form& form : forms) {
+      const std::string packed = form.make(pack);
+      for (bool pipe : {false, true}) {
+        SCOPED_TRACE(std::string(PackName(pack)) + ", " + form.name + (pipe ? ", pipe" : ""));
+        tree::RootO root;
+        LoadResult r = LoadBytes(root, packed, pipe, 4096);
+        EXPECT_FALSE(r.listing);
+        EXPECT_EQ(Rows(root), want);
+      }
+    }
+}
+
+TEST(Unpack, ZerosAfterTheLastGzipMemberArePadding) {
+  tree::RootO root;
+  LoadBytes(root, Packed(Pack::Gzip, Text()) + std::string(700, '\0'));
+  EXPECT_EQ(Rows(root), PlainRows());
+}
+
+// The error a load of `bytes` ends in, or "" when it loads.
+std::string UnpackErrorOf(const std::string& bytes, bool pipe) {
+  tree::RootO root;
+  try {
+    LoadBytes(root, bytes, pipe);
+  } catch (const UnpackError& e) {
+    return e.what();
+  } catch (const FormatError& e) {
+    return "format error at " + std::to_string(e.position);
+  }
+  return "";
+}
+
+TEST(Unpack, CutOrDamagedDataIsOneError) {
+  const std::string ends = "the compressed data ends early";
+  const std::string damaged = "the compressed data is damaged";
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> spoil;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"cut in the middle", [](const std::string& p) { return p.substr(0, p.size() / 2); }, ends},
+      {"cut just after the signature", [](const std::string& p) { return p.substr(0, 10); }, ends},
+      {"last byte missing", [](const std::string& p) { return p.substr(0, p.size() - 1); }, ends},
+      {"a second member cut", [](const std::string& p) { return p + p.substr(0, p.size() / 3); },
+       ends},
+      {"bytes changed in the middle",
+       [](const std::string& p) {
+         std::string s = p;
+         for (size_t i = s.size() / 2; i < s.size() / 2 + 8; ++i) s[i] = static_cast<char>(~s[i]);
+         return s;
+       },
+       damaged},
+      {"other data after the end", [](const std::string& p) { return p + "readme.txt 12\n"; },
+       damaged},
+  };
+  for (Pack pack : kPacks) {
+    const std::string good = Packed(pack, Text());
+    for (const Case& c : cases)
+      for (bool pipe : {false, true}) {
+        SCOPED_TRACE(std::string(PackName(pack)) + ", " + c.name + (pipe ? ", pipe" : ""));
+        EXPECT_EQ(UnpackErrorOf(c.spoil(good), pipe), c.error);
+      }
+  }
+}
+
+TEST(Unpack, AFormatErrorCountsTheUnpackedText) {
+  const std::string text = "a.txt                12  A\r\nb.txt                1x  B\r\n\r\n";
+  for (Pack pack : kPacks) {
+    SCOPED_TRACE(PackName(pack));
+    tree::RootO root;
+    try {
+      LoadBytes(root, Packed(pack, text));
+      ADD_FAILURE() << "no format error";
+    } catch (const FormatError& e) {
+      EXPECT_EQ(e.position, 56u);
+      EXPECT_EQ(FormatErrorText(e),
+                "File format error at position 56 of the unpacked text:\r\n"
+                "b.txt                1x  B\r\n");
+    }
+  }
+}
+
+// All the text `packed` unpacks to, read straight from the unpacker with
+// `limit`.
+std::string UnpackAll(const std::string& packed, uint64_t limit) {
+  test_support::TempFile file(packed);
+  const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  Unpacker unpack(PackingOf(packed), fd, "", limit);
+  std::string text;
+  char buf[50000];
+  for (size_t n; (n = unpack.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
+  EXPECT_EQ(unpack.PackedRead(), packed.size());
+  return text;
+}
+
+TEST(Unpack, TextBeyondTheLimitIsOutOfMemory) {
+  for (Pack pack : kPacks) {
+    SCOPED_TRACE(PackName(pack));
+    const std::string packed = Packed(pack, Text());
+    EXPECT_EQ(UnpackAll(packed, Text().size()), Text());
+    EXPECT_THROW(UnpackAll(packed, Text().size() - 1), std::bad_alloc);
+  }
+}
+
+TEST(Unpack, SignaturesAreTheFirstBytesOnly) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view first;
+    Packing packing;
+  };
+  const Case cases[] = {
+      {"\x1f\x8b\x08\x00"sv, Packing::Gzip},
+      {"\xfd"
+       "7zXZ\0\0"sv,
+       Packing::Xz},
+      {"\x28\xb5\x2f\xfd\x04"sv, Packing::Zstd},
+      {"BZh91AY&SY"sv, Packing::Bzip2},
+      {"BZh9\x17\x72\x45\x38\x50\x90"sv, Packing::Bzip2},
+      // An index whose first name begins like a signature stays an index.
+      {"BZh9.zip         12  A"sv, Packing::None},
+      {"\x1f\x8b"sv, Packing::None},
+      {"\xfd"
+       "7zX"sv,
+       Packing::None},
+      {"readme.txt"sv, Packing::None},
+      {""sv, Packing::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackingOf(c.first), c.packing) << c.first;
+  // Every packer's own output is told right.
+  for (Pack pack : kPacks) EXPECT_NE(PackingOf(Packed(pack, "x")), Packing::None) << PackName(pack);
+}
+
+}  // namespace
+}  // namespace xov::index
