@@ -63,7 +63,7 @@ void ShowRow(int row, uint8_t normal, uint8_t highlighted_col, bool highlighted,
 
 }  // namespace
 
-int64_t KiloBytes(int32_t size) {
+int64_t KiloBytes(int64_t size) {
   // The quotient is exact in a double; the default rounding mode sends
   // exact halves to the even neighbour.
   return static_cast<int64_t>(std::nearbyint(static_cast<double>(size) / 1024.0));

@@ -8,7 +8,7 @@
 namespace xov::browser {
 
 // The size in kilobytes, rounded to nearest with exact halves to even.
-int64_t KiloBytes(int32_t size);
+int64_t KiloBytes(int64_t size);
 
 // Draw on screen row row + 1, columns 1-80, and leave the output position
 // at column 1 of the row below. A normal row keeps the current background.

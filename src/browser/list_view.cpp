@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "browser/help_window.h"
+#include "browser/message_window.h"
 #include "browser/search_window.h"
 #include "browser/window.h"
 #include "console/keyboard.h"
@@ -65,6 +66,10 @@ void ListViewO::Run() {
   Top = ShownTop;
   Cur = ShownCur;
   ShowAfresh();
+  if (!Browser.Notice.heading.empty()) {
+    ShowNotice(Browser.Notice.heading, Browser.Notice.text, this);
+    Browser.Notice = {};
+  }
   for (;;) {
     ShowScr();
     ActOnKey();

@@ -1,4 +1,4 @@
-// The failed-append window, in the search window's colours.
+// The message windows, in the search window's colours.
 #include "browser/message_window.h"
 
 #include "browser/window.h"
@@ -23,25 +23,33 @@ void Line(int row, std::string_view text) {
   WriteSp(Width - Indent - static_cast<int>(text.size()));
 }
 
-void Draw(std::string_view reason) {
+void Draw(std::string_view heading, std::string_view text) {
   TextColor(MenuCol);
   TextBackground(MenuBack);
   Line(FirstRow, "");
-  Line(FirstRow + 1, Heading);
-  Line(FirstRow + 2, reason);
+  Line(FirstRow + 1, heading);
+  Line(FirstRow + 2, text);
   Line(LastRow, "");
   DrawShadow(Left, FirstRow, Left + Width - 1, LastRow);
   ShowScr();
+}
+
+void Show(std::string_view heading, std::string_view text, Backdrop* back) {
+  Draw(heading, text);
+  WaitForClosingKey(back, [&] { Draw(heading, text); });
+  TextBackground(Back);
+  if (back && !Quit) back->Restore(FirstRow - 1, LastRow);
 }
 
 }  // namespace
 
 void ShowAppendFailure(std::string_view reason, Backdrop* back) {
   Beep();
-  Draw(reason);
-  WaitForClosingKey(back, [&] { Draw(reason); });
-  TextBackground(Back);
-  if (back && !Quit) back->Restore(FirstRow - 1, LastRow);
+  Show(Heading, reason, back);
+}
+
+void ShowNotice(std::string_view heading, std::string_view text, Backdrop* back) {
+  Show(heading, text, back);
 }
 
 }  // namespace xov::browser

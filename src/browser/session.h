@@ -24,6 +24,11 @@ struct BrowserState {
   ListViewO* Innermost = nullptr;
   // Files that show the pick mark; only the pointers, never their text.
   std::unordered_set<const tree::FileO*> Marked;
+  // A window for the first list the run shows, once (none when the
+  // heading is empty): what the load has to tell.
+  struct {
+    std::string heading, text;
+  } Notice;
 };
 extern BrowserState Browser;
 

@@ -234,6 +234,11 @@ std::string_view InputO::CopiedLine() {
   }
 }
 
+std::string_view InputO::Ahead(size_t want) {
+  while (!AtEnd && end_ - pos_ < want) FillBuf();
+  return {buf_.data() + pos_, end_ - pos_};
+}
+
 void InputO::SkipToEnd() {
   while (!AtEnd) {
     pos_ = end_;

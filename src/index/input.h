@@ -52,9 +52,10 @@ class InputO {
   bool Regular() const { return regular_; }
   // The packing of the open file's data.
   Packing Packed() const { return packing_; }
-  // The bytes read but not yet handed out, from the next line on: what a
-  // look at the file's first lines needs, without reading them.
-  std::string_view Ahead() const { return {buf_.data() + pos_, end_ - pos_}; }
+  // At least `want` bytes (fewer only at the end) from the next line on,
+  // read but not handed out: a look at the first lines, which the next
+  // NextLine calls still give.
+  std::string_view Ahead(size_t want);
   // The next line: a line feed ends it, a carriage return is dropped
   // wherever it stands, and past the end every line is empty. Lines are
   // whole, however long. The view is valid until the next call.
@@ -67,6 +68,8 @@ class InputO {
   // Frees the buffer and closes the file.
   void Close();
 
+  // Every line has been handed out.
+  bool Ended() const { return AtEnd && pos_ >= end_; }
   // Position in the file of the next byte to be delivered.
   uint64_t Position() const { return base_ + pos_; }
   // Size of a regular file, taken once by Open; 0 for any other file.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "index/glyphs.h"
+#include "index/listing.h"
 #include "index/parallel_parse.h"
 
 namespace xov::index {
@@ -34,6 +35,9 @@ void ParseInOrder(tree::RootO& root, InputO& f00) {
   }
 }
 
+// Enough for blank lines and the two lines after them.
+constexpr size_t kListingLook = 4096;
+
 unsigned Threads(const Threading& threading, uint64_t size) {
   if (threading.threads != 0) return threading.threads;
   const unsigned most = size >= (uint64_t{32} << 20) ? 8u : 4u;
@@ -47,6 +51,12 @@ LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress
   root.Done();
   LoadResult result;
   try {
+    // A listing: the few first lines tell.
+    if (IsListing(f00.Ahead(kListingLook))) {
+      if (progress) f00.OnFill(progress);
+      ParseListing(root, f00, result);
+      return result;
+    }
     const unsigned threads = Threads(threading, f00.FSize());
     if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
         ParseInParallel(root, f00, progress, threads))

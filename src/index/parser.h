@@ -8,6 +8,7 @@
 
 #include "index/block_parse.h"
 #include "index/input.h"
+#include "index/load_result.h"
 #include "index/unpack.h"
 #include "tree/item.h"
 
@@ -24,16 +25,6 @@ using LoadProgress = FillHook;
 struct Threading {
   uint64_t from = uint64_t{4} << 20;
   unsigned threads = 0;
-};
-
-// What a load found beside the tree.
-struct LoadResult {
-  // The file was an `ls -lR` listing, not an index.
-  bool listing = false;
-  // Lines of a listing that are no header, entry, total or blank line, and
-  // the first of them.
-  uint64_t skipped = 0;
-  std::string first_skipped;
 };
 
 // Reads the index or listing that `f00` has open into `root` (emptied

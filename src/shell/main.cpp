@@ -12,6 +12,7 @@
 #include "browser/list_view.h"
 #include "browser/marks.h"
 #include "browser/presenter.h"
+#include "browser/session.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -101,11 +102,18 @@ int Run(const std::vector<std::string>& params) {
     } end_of_run;
 
     ProgInit(params);
+    index::LoadResult loaded;
     try {
-      index::InitRoot(Root, F00, LoadMeter());
+      loaded = index::InitRoot(Root, F00, LoadMeter());
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
+    // Nothing a listing held is dropped without a word.
+    if (loaded.skipped > 0)
+      browser::Browser.Notice = {loaded.skipped == 1 ? std::string("Skipped 1 unreadable line:")
+                                                     : "Skipped " + std::to_string(loaded.skipped) +
+                                                           " unreadable lines; the first:",
+                                 loaded.first_skipped};
     browser::MarkListed(Root, Sf.ListedAtStart(), Sf.BaseDir());
     browser::InstallPresenter([](const tree::FileO& f) { return Sf.Append(f); });
     browser::Status.Init();

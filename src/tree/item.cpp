@@ -4,6 +4,7 @@
 #include "tree/item.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -93,7 +94,14 @@ const char* LooseText(Store& store, DirP mum, std::string_view name, std::string
 }
 }  // namespace
 
-FileO::FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum)
+int32_t FileO::Kept(int64_t size) {
+  if (size <= INT32_MAX) return static_cast<int32_t>(size);
+  // Rounded as the size column rounds (exact halves to even), up to 2 TiB.
+  const double kb = std::nearbyint(static_cast<double>(size) / 1024.0);
+  return kb >= INT32_MAX ? -INT32_MAX : -static_cast<int32_t>(kb);
+}
+
+FileO::FileO(std::string_view name, std::string_view desc, int64_t size, DirP mum)
     : FileO(LooseText(*mum->store_, mum, CutName(name), CutDesc(desc)), CutName(name).size(),
             CutDesc(desc).size(), size, kApartBit | kLooseBit) {}
 
@@ -155,7 +163,7 @@ std::string DirO::FName() const {
   return path;
 }
 
-void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
+void DirO::AddFile(std::string_view name, std::string_view desc, int64_t size) {
   name = CutName(name);
   desc = CutDesc(desc);
   Store& s = *store_;

@@ -100,16 +100,20 @@ class FileO final : public ItemO {
  public:
   // A file outside any list; its text is copied into the tree that `mum`
   // belongs to.
-  FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum);
-  int32_t Size() const { return size_; }
+  FileO(std::string_view name, std::string_view desc, int64_t size, DirP mum);
+  // The size in bytes. One of 2 GiB or more (a listing's disc image) is
+  // kept in kilobytes, to the nearest, as a negative number: it comes back
+  // as that many times 1024, which shows as the same kilobytes.
+  int64_t Size() const { return size_ >= 0 ? size_ : -int64_t{size_} * 1024; }
   FileP NextFile() const;
   // The directory whose list holds the file (see ItemO::Mum).
   DirP Dir() const;
 
  private:
   friend class DirO;
-  FileO(const char* text, size_t name_len, size_t desc_len, int32_t size, uint32_t kind)
-      : ItemO(text, name_len, desc_len, kind), size_(size) {}
+  FileO(const char* text, size_t name_len, size_t desc_len, int64_t size, uint32_t kind)
+      : ItemO(text, name_len, desc_len, kind), size_(Kept(size)) {}
+  static int32_t Kept(int64_t size);
   int32_t size_;
 };
 
@@ -129,7 +133,7 @@ class DirO : public ItemO {
   DirP DirL() const { return dir_l_; }
   DirP NextDir() const { return next_; }
 
-  void AddFile(std::string_view name, std::string_view desc, int32_t size);
+  void AddFile(std::string_view name, std::string_view desc, int64_t size);
   void AddDir(std::string_view name, std::string_view desc);
   // The directory a slash-separated path leads to from here. A directory on
   // the path that does not exist yet is created (empty description), so a

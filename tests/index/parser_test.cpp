@@ -26,7 +26,7 @@ struct Row {
   std::string dir;
   std::string name;
   char kind;  // 'f' or 'd'
-  int32_t size;
+  int64_t size;
   std::string desc;
   bool operator==(const Row&) const = default;
 };

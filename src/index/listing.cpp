@@ -1,0 +1,257 @@
+// Listing lines: the mode, then blank-separated fields up to the date, the
+// name being the rest of the line. GNU lines hold owner and group, BSD
+// lines the owner only, so the date is looked for where either puts it.
+#include "index/listing.h"
+
+#include <array>
+#include <cstring>
+
+namespace xov::index {
+
+namespace {
+
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// `c` is one of `chars` (never the terminating zero).
+bool OneOf(const char* chars, char c) {
+  return c != '\0' && std::strchr(chars, c) != nullptr;
+}
+
+bool AllDigits(std::string_view s, size_t min = 1, size_t max = 20) {
+  if (s.size() < min || s.size() > max) return false;
+  for (char c : s)
+    if (!Digit(c)) return false;
+  return true;
+}
+
+bool Blank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
+
+// `total N`: what ls puts at the head of each directory, with -h's units.
+bool IsTotal(std::string_view s) {
+  if (s.substr(0, 6) != "total " || s.size() == 6) return false;
+  s.remove_prefix(6);
+  if (!Digit(s[0])) return false;
+  size_t i = 0;
+  while (i < s.size() && (Digit(s[i]) || s[i] == '.' || s[i] == ',')) ++i;
+  if (i + 1 == s.size() && OneOf("KMGTPEkmgtpe", s[i])) ++i;
+  return i == s.size();
+}
+
+// The ten characters of a mode: the kind and three triples of permissions.
+bool IsMode(std::string_view s) {
+  if (s.size() < 10 || !OneOf("-dlcbpsD", s[0])) return false;
+  for (size_t i = 1; i < 10; ++i)
+    if (!OneOf("rwxsStTlL-", s[i])) return false;
+  return true;
+}
+
+// Blank-separated fields with their places in the line.
+struct Fields {
+  static constexpr size_t kMost = 10;
+  std::array<std::string_view, kMost> f;
+  size_t n = 0;
+};
+
+// The first fields of `line` from `at` on; the last one found may run into
+// the name, which is never split on.
+void Split(std::string_view line, size_t at, Fields& out) {
+  while (out.n < Fields::kMost) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size()) return;
+    size_t end = at;
+    while (end < line.size() && line[end] != ' ') ++end;
+    out.f[out.n++] = line.substr(at, end - at);
+    at = end;
+  }
+}
+
+bool IsMonth(std::string_view s) {
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (s.size() != 3) return false;
+  for (size_t i = 0; i < kMonths.size(); i += 3)
+    if (kMonths.substr(i, 3) == s) return true;
+  return false;
+}
+
+// HH:MM, and with `seconds` HH:MM:SS with an optional fraction.
+bool IsTime(std::string_view s, bool seconds) {
+  if (s.size() < 5 || !AllDigits(s.substr(0, 2)) || s[2] != ':' || !AllDigits(s.substr(3, 2)))
+    return false;
+  if (!seconds) return s.size() == 5;
+  if (s.size() < 8 || s[5] != ':' || !AllDigits(s.substr(6, 2))) return false;
+  return s.size() == 8 || (s[8] == '.' && AllDigits(s.substr(9), 1, 9));
+}
+
+// YYYY-MM-DD, or without the year MM-DD.
+bool IsIsoDay(std::string_view s, bool year) {
+  if (year) {
+    if (s.size() != 10 || !AllDigits(s.substr(0, 4)) || s[4] != '-') return false;
+    s.remove_prefix(5);
+  }
+  return s.size() == 5 && AllDigits(s.substr(0, 2)) && s[2] == '-' && AllDigits(s.substr(3, 2));
+}
+
+bool IsZone(std::string_view s) {
+  return s.size() == 5 && (s[0] == '+' || s[0] == '-') && AllDigits(s.substr(1));
+}
+
+// How many fields from `k` on make a date, 0 when they make none:
+// "Jan 12  2019", "Jan 12 13:45", "2019-01-12 13:45",
+// "2019-01-12 13:45:00.000000000 +0000", "2019-01-12" and "01-12 13:45".
+size_t DateFields(const Fields& fs, size_t k) {
+  auto at = [&](size_t i) { return k + i < fs.n ? fs.f[k + i] : std::string_view(); };
+  if (IsMonth(at(0)))
+    return AllDigits(at(1), 1, 2) && (AllDigits(at(2), 4, 4) || IsTime(at(2), false)) ? 3 : 0;
+  if (IsIsoDay(at(0), true)) {
+    if (IsTime(at(1), true) && IsZone(at(2))) return 3;
+    if (IsTime(at(1), false)) return 2;
+    return 1;
+  }
+  if (IsIsoDay(at(0), false) && IsTime(at(1), false)) return 2;
+  return 0;
+}
+
+int64_t Number(std::string_view s) {
+  int64_t v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+}  // namespace
+
+bool IsListing(std::string_view ahead) {
+  auto next = [&]() {
+    const size_t lf = ahead.find('\n');
+    std::string_view line = ahead.substr(0, lf);
+    ahead = lf == std::string_view::npos ? std::string_view() : ahead.substr(lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  std::string_view first;
+  do {
+    if (ahead.empty()) return false;
+    first = next();
+  } while (Blank(first));
+  const bool more = !ahead.empty();
+  const std::string_view second = next();
+  if (IsTotal(first)) return !more || Blank(second) || IsMode(second);
+  return first.back() == ':' && IsTotal(second);
+}
+
+ListingLine ReadListingLine(std::string_view line) {
+  ListingLine out;
+  if (Blank(line)) {
+    out.kind = ListingLine::Blank;
+    return out;
+  }
+  if (IsMode(line)) {
+    const char kind = line[0];
+    if (kind != '-' && kind != 'd' && kind != 'l') {
+      out.kind = ListingLine::Skipped;
+      return out;
+    }
+    // After the mode, an ACL's "+" or a security context's "." or "@".
+    size_t at = 10;
+    if (at < line.size() && line[at] != ' ') ++at;
+    if (at < line.size() && line[at] != ' ') return out;
+    Fields fs;
+    Split(line, at, fs);
+    // Links, owner, size (BSD) or links, owner, group, size (GNU).
+    for (size_t k = 3; k <= 4 && k < fs.n; ++k) {
+      const size_t date_n = DateFields(fs, k);
+      if (date_n == 0 || !AllDigits(fs.f[0]) || !AllDigits(fs.f[k - 1], 1, 19)) continue;
+      const std::string_view last = fs.f[k + date_n - 1];
+      const size_t date_at = static_cast<size_t>(fs.f[k].data() - line.data());
+      const size_t date_end = static_cast<size_t>(last.data() - line.data()) + last.size();
+      // One blank, then the name, blanks and all.
+      if (date_end + 1 >= line.size()) return out;
+      out.date = line.substr(date_at, date_end - date_at);
+      out.name = line.substr(date_end + 1);
+      out.size = Number(fs.f[k - 1]);
+      if (kind == 'l') {
+        const size_t arrow = out.name.find(" -> ");
+        if (arrow != std::string_view::npos) {
+          out.target = out.name.substr(arrow + 4);
+          out.name = out.name.substr(0, arrow);
+        }
+      }
+      if (out.name.empty()) return out;
+      if (out.name == "." || out.name == "..")
+        out.kind = ListingLine::Skipped;
+      else
+        out.kind = kind == 'd' ? ListingLine::Dir : ListingLine::File;
+      return out;
+    }
+    return out;
+  }
+  if (IsTotal(line)) {
+    out.kind = ListingLine::Total;
+    return out;
+  }
+  if (line.back() == ':') {
+    out.kind = ListingLine::Header;
+    out.name = line.substr(0, line.size() - 1);
+  }
+  return out;
+}
+
+namespace {
+// A header's path below the root, which the first header named.
+std::string_view BelowRoot(std::string_view path, std::string_view root) {
+  if (!root.empty() && path.substr(0, root.size()) == root &&
+      (path.size() == root.size() || path[root.size()] == '/' || root.back() == '/'))
+    return path.substr(root.size());
+  // Else read from the top: "./a/b", "a/b" and "/a/b" alike.
+  while (path.substr(0, 2) == "./") path.remove_prefix(2);
+  if (path == ".") return {};
+  return path;
+}
+}  // namespace
+
+void ParseListing(tree::RootO& root, InputO& f00, LoadResult& result) {
+  result.listing = true;
+  tree::DirP cur = &root;
+  std::string root_path;
+  bool first = true;  // no header nor entry yet
+  std::string desc;
+  while (!f00.Ended()) {
+    const std::string_view line = f00.NextLine();
+    const ListingLine l = ReadListingLine(line);
+    switch (l.kind) {
+      case ListingLine::Blank:
+        continue;
+      case ListingLine::Total:
+      case ListingLine::Skipped:
+        break;
+      case ListingLine::Header:
+        if (first) {
+          root_path.assign(l.name);
+        } else {
+          cur = root.FindDir(BelowRoot(l.name, root_path));
+        }
+        break;
+      case ListingLine::Dir:
+        cur->AddDir(l.name, l.date);
+        break;
+      case ListingLine::File:
+        if (l.target.empty()) {
+          cur->AddFile(l.name, l.date, l.size);
+        } else {
+          desc.assign(l.date).append(" -> ").append(l.target);
+          cur->AddFile(l.name, desc, l.size);
+        }
+        break;
+      case ListingLine::Unknown:
+        if (result.skipped++ == 0) result.first_skipped.assign(line);
+        break;
+    }
+    first = false;
+  }
+}
+
+}  // namespace xov::index

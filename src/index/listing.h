@@ -1,0 +1,39 @@
+// The `ls -lR` listing reader: a second input format beside the index,
+// told by its first lines and read into the same tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "index/input.h"
+#include "index/load_result.h"
+#include "tree/item.h"
+
+namespace xov::index {
+
+// True when text beginning with `ahead` is a listing: after blank lines, a
+// `total N` line (followed by an entry line, a blank line or the end), or a
+// header line ending in ":" followed by `total N`. No index is one: there
+// either line would be an entry whose size line is malformed.
+bool IsListing(std::string_view ahead);
+
+// One line of a listing as the reader sees it.
+struct ListingLine {
+  enum Kind { Blank, Total, Header, Dir, File, Skipped, Unknown };
+  Kind kind = Unknown;
+  std::string_view name;    // an entry's name, a header's path
+  std::string_view date;    // as the line gives it
+  std::string_view target;  // a link's, empty for any other entry
+  int64_t size = 0;
+};
+
+// What `line` (without its line end) is. Devices, pipes, sockets and the
+// "." and ".." entries are Skipped.
+ListingLine ReadListingLine(std::string_view line);
+
+// Reads the rest of the listing `f00` has open into `root`, with the lines
+// it skipped counted into `result`.
+void ParseListing(tree::RootO& root, InputO& f00, LoadResult& result);
+
+}  // namespace xov::index
