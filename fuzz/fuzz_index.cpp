@@ -6,7 +6,8 @@
 // position inside the file; the searches over packed text must agree with
 // the plain entry-by-entry test. The file is also parsed on several threads
 // (cut at every place they may cut a file this small): the same tree, the
-// same order of the whole-tree search, the same error.
+// same order of the whole-tree search, the same error. A file taken for an
+// ls -lR listing must be one no index parse accepts.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "index/input.h"
+#include "index/listing.h"
 #include "index/parser.h"
 #include "tree/find.h"
 #include "tree/item.h"
@@ -84,8 +86,11 @@ int MakeInput(const uint8_t* data, size_t size, bool pipe_it, int& other) {
 
 struct Outcome {
   std::optional<xov::index::FormatError> error;
+  bool unpack_error = false;
   size_t entries = 0;
 };
+
+struct NotOpened {};
 
 Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t piece, bool pipe_it,
              unsigned threads = 1) {
@@ -94,7 +99,10 @@ Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t pi
   int fd = MakeInput(data, size, pipe_it, other);
   if (fd < 0) return out;
   xov::index::InputO in(piece);
-  if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
+  try {
+    // Bytes that begin like compressed data are unpacked: the first piece
+    // already in Open.
+    if (!in.Open("/proc/self/fd/" + std::to_string(fd))) throw NotOpened{};
     uint64_t last = 0;
     try {
       xov::index::InitRoot(
@@ -105,10 +113,13 @@ Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t pi
           },
           xov::index::Threading{0, threads});
     } catch (const xov::index::FormatError& e) {
-      Check(e.position <= size);
+      Check(e.unpacked || e.position <= size);
       Check(!xov::index::FormatErrorText(e).empty());
       out.error = e;
     }
+  } catch (const xov::index::UnpackError&) {
+    out.unpack_error = true;
+  } catch (const NotOpened&) {
   }
   close(fd);
   return out;
@@ -126,6 +137,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
 
+  // No index is taken for a listing: read as an index, its first lines
+  // are a malformed entry.
+  if (xov::index::IsListing(std::string_view(reinterpret_cast<const char*>(data), size), true)) {
+    int other = -1;
+    const int fd = MakeInput(data, size, false, other);
+    if (fd >= 0) {
+      xov::index::InputO in;
+      static xov::tree::RootO as_index;
+      bool failed = false;
+      if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
+        try {
+          xov::index::ParseIndex(as_index, in);
+        } catch (const xov::index::FormatError&) {
+          failed = true;
+        }
+        Check(failed);
+      }
+      in.Close();
+      as_index.Done();
+      close(fd);
+    }
+  }
+
   static xov::tree::RootO root, whole;
   Outcome got = Load(root, data, size, piece, pipe_it);
   std::vector<ItemP> all = CheckTree(root);
@@ -136,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < all.size(); ++i)
     Check(all[i]->Name() == all_whole[i]->Name() && all[i]->Desc() == all_whole[i]->Desc());
   Check(got.error.has_value() == want.error.has_value());
+  Check(got.unpack_error == want.unpack_error);
   if (got.error)
     Check(got.error->position == want.error->position && got.error->line == want.error->line);
 
@@ -151,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(static_cast<xov::tree::FileP>(a)->Size() == static_cast<xov::tree::FileP>(b)->Size());
   }
   Check(split.error.has_value() == want.error.has_value());
+  Check(split.unpack_error == want.unpack_error);
   if (split.error)
     Check(split.error->position == want.error->position && split.error->line == want.error->line);
   for (std::string_view s : {std::string_view(), std::string_view("a")}) {

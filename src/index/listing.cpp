@@ -106,8 +106,12 @@ bool IsZone(std::string_view s) {
 // "2019-01-12 13:45:00.000000000 +0000", "2019-01-12" and "01-12 13:45".
 size_t DateFields(const Fields& fs, size_t k) {
   auto at = [&](size_t i) { return k + i < fs.n ? fs.f[k + i] : std::string_view(); };
-  if (IsMonth(at(0)))
-    return AllDigits(at(1), 1, 2) && (AllDigits(at(2), 4, 4) || IsTime(at(2), false)) ? 3 : 0;
+  if (IsMonth(at(0))) {
+    const std::string_view day = at(1);
+    const bool day_ok = AllDigits(day, 1, 2) && day != "0" && day != "00" &&
+                        (day.size() == 1 || day[0] < '3' || day == "30" || day == "31");
+    return day_ok && (AllDigits(at(2), 4, 4) || IsTime(at(2), false)) ? 3 : 0;
+  }
   if (IsIsoDay(at(0), true)) {
     if (IsTime(at(1), true) && IsZone(at(2))) return 3;
     if (IsTime(at(1), false)) return 2;
@@ -124,7 +128,12 @@ int64_t Number(std::string_view s) {
 }
 }  // namespace
 
-bool IsListing(std::string_view ahead) {
+bool IsListing(std::string_view ahead, bool whole) {
+  if (!whole) {
+    // Only whole lines count.
+    const size_t last = ahead.rfind('\n');
+    ahead = last == std::string_view::npos ? std::string_view() : ahead.substr(0, last + 1);
+  }
   auto next = [&]() {
     const size_t lf = ahead.find('\n');
     std::string_view line = ahead.substr(0, lf);
@@ -138,6 +147,8 @@ bool IsListing(std::string_view ahead) {
     first = next();
   } while (Blank(first));
   const bool more = !ahead.empty();
+  // The line after the first must be known.
+  if (!more && !whole) return false;
   const std::string_view second = next();
   if (IsTotal(first)) return !more || Blank(second) || IsMode(second);
   return first.back() == ':' && IsTotal(second);

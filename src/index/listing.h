@@ -16,7 +16,9 @@ namespace xov::index {
 // `total N` line (followed by an entry line, a blank line or the end), or a
 // header line ending in ":" followed by `total N`. No index is one: there
 // either line would be an entry whose size line is malformed.
-bool IsListing(std::string_view ahead);
+// `whole` says that `ahead` is all the text; else a line it holds no line
+// end of may go on beyond it, and tells nothing.
+bool IsListing(std::string_view ahead, bool whole);
 
 // One line of a listing as the reader sees it.
 struct ListingLine {

@@ -23,7 +23,9 @@ struct CloseOnExit {
   }
 };
 
-void ParseInOrder(tree::RootO& root, InputO& f00) {
+}  // namespace
+
+void ParseIndex(tree::RootO& root, InputO& f00) {
   BlockParser parse(f00);
   parse.ParseBlock(&root);
   for (;;) {
@@ -35,6 +37,7 @@ void ParseInOrder(tree::RootO& root, InputO& f00) {
   }
 }
 
+namespace {
 // Enough for blank lines and the two lines after them.
 constexpr size_t kListingLook = 4096;
 
@@ -52,7 +55,8 @@ LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress
   LoadResult result;
   try {
     // A listing: the few first lines tell.
-    if (IsListing(f00.Ahead(kListingLook))) {
+    const std::string_view ahead = f00.Ahead(kListingLook);
+    if (IsListing(ahead, ahead.size() < kListingLook)) {
       if (progress) f00.OnFill(progress);
       ParseListing(root, f00, result);
       return result;
@@ -65,7 +69,7 @@ LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress
     // the threads.
     root.Done();
     if (progress) f00.OnFill(progress);
-    ParseInOrder(root, f00);
+    ParseIndex(root, f00);
   } catch (FormatError& e) {
     e.unpacked = f00.Packed() != Packing::None;
     // A damaged stream may unpack to text that breaks the format before

@@ -1,0 +1,251 @@
+// The listing reader: which files are listings (and that no index is one),
+// each header form giving the same tree, GNU, BSD and ISO entry lines,
+// links, the kinds that are skipped, names with blanks, sizes past 2 GiB,
+// headers of directories no entry listed, and the lines it cannot read.
+#include "index/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../bench/index_generator.h"
+#include "index/parser.h"
+#include "support/temp_dir.h"
+#include "tree_rows.h"
+
+namespace xov::index {
+namespace {
+
+using test_rows::LoadBytes;
+using test_rows::Row;
+using test_rows::Rows;
+
+struct Loaded {
+  LoadResult result;
+  std::vector<Row> rows;
+};
+
+Loaded Load(const std::string& text, size_t piece = InputO::BufSize) {
+  tree::RootO root;
+  Loaded l;
+  l.result = LoadBytes(root, text, false, piece);
+  l.rows = Rows(root);
+  return l;
+}
+
+// The tree one small mirror gives, however its headers are written.
+const std::vector<Row> kMirror = {
+    {"", "README", 'f', 10240, "Mar  3 13:45"},
+    {"", "pub", 'd', 0, "Jan 12  2019"},
+    {"/pub", "ls-lR.gz", 'f', 5000, "Feb  1  2020"},
+    {"/pub", "os2", 'd', 0, "Feb  2  2020"},
+    {"/pub/os2", "grep.zip", 'f', 51234, "Dec 31  1999"},
+};
+
+std::string Mirror(const std::string& root, const std::string& pub, const std::string& os2) {
+  return (root.empty() ? "" : root + ":\n") +
+         "total 16\n"
+         "-rw-r--r--  1 ftp ftp  10240 Mar  3 13:45 README\n"
+         "drwxr-xr-x  3 ftp ftp   4096 Jan 12  2019 pub\n"
+         "\n" +
+         pub +
+         ":\n"
+         "total 8\n"
+         "-rw-r--r--  1 ftp ftp   5000 Feb  1  2020 ls-lR.gz\n"
+         "drwxr-xr-x  2 ftp ftp   4096 Feb  2  2020 os2\n"
+         "\n" +
+         os2 +
+         ":\n"
+         "total 52\n"
+         "-rw-r--r--  1 ftp ftp  51234 Dec 31  1999 grep.zip\n";
+}
+
+TEST(Listing, EveryHeaderFormGivesTheSameTree) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"GNU from the top", Mirror(".", "./pub", "./pub/os2")},
+      {"a path below the current directory", Mirror("mirror", "mirror/pub", "mirror/pub/os2")},
+      {"a whole path", Mirror("/srv/ftp", "/srv/ftp/pub", "/srv/ftp/pub/os2")},
+      {"the root with a slash", Mirror("/srv/ftp/", "/srv/ftp/pub", "/srv/ftp/pub/os2")},
+      {"no first header", Mirror("", "./pub", "./pub/os2")},
+      {"no first header, bare paths", Mirror("", "pub", "pub/os2")},
+      {"CR LF line ends", [] {
+         std::string t = Mirror(".", "./pub", "./pub/os2"), out;
+         for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return out;
+       }()},
+      {"blank lines before", "\n\n" + Mirror(".", "./pub", "./pub/os2")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t piece : {size_t{7}, InputO::BufSize}) {
+      Loaded l = Load(c.text, piece);
+      EXPECT_TRUE(l.result.listing);
+      EXPECT_EQ(l.result.skipped, 0u) << l.result.first_skipped;
+      EXPECT_EQ(l.rows, kMirror);
+    }
+  }
+}
+
+TEST(Listing, EntryLinesOfEachForm) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::vector<Row> rows;  // what the line gives below ".:"
+  };
+  const Case cases[] = {
+      {"GNU", "-rw-r--r-- 1 owner group 1234 Jan 12  2019 a.zip", {{"", "a.zip", 'f', 1234, "Jan 12  2019"}}},
+      {"BSD, no group", "-rw-r--r--  1 owner  1234 Jan 12 13:45 a.zip",
+       {{"", "a.zip", 'f', 1234, "Jan 12 13:45"}}},
+      {"an ACL mark", "-rw-r--r--+ 1 owner group 7 Jan  2  2019 a", {{"", "a", 'f', 7, "Jan  2  2019"}}},
+      {"long-iso", "-rw-r--r-- 1 o g 1234 2019-01-12 13:45 a.zip",
+       {{"", "a.zip", 'f', 1234, "2019-01-12 13:45"}}},
+      {"full-iso",
+       "-rw-r--r-- 1 o g 1234 2019-01-12 13:45:07.123456789 +0100 a.zip",
+       {{"", "a.zip", 'f', 1234, "2019-01-12 13:45:07.123456789 +0100"}}},
+      {"iso, old", "-rw-r--r-- 1 o g 1234 2019-01-12 a.zip", {{"", "a.zip", 'f', 1234, "2019-01-12"}}},
+      {"iso, recent", "-rw-r--r-- 1 o g 1234 01-12 13:45 a.zip",
+       {{"", "a.zip", 'f', 1234, "01-12 13:45"}}},
+      {"numeric owner and group", "-rw-r--r-- 1 1000 1000 5 Jan 12  2019 n",
+       {{"", "n", 'f', 5, "Jan 12  2019"}}},
+      {"a directory", "drwxr-sr-x 2 o g 4096 Jan 12  2019 sub", {{"", "sub", 'd', 0, "Jan 12  2019"}}},
+      {"a link", "lrwxrwxrwx 1 o g 9 Jan 12  2019 cur -> ../v1.2", {{"", "cur", 'f', 9, "Jan 12  2019 -> ../v1.2"}}},
+      {"blanks in a link's name and target", "lrwxrwxrwx 1 o g 9 Jan 12  2019 my cur -> a b",
+       {{"", "my cur", 'f', 9, "Jan 12  2019 -> a b"}}},
+      {"blanks inside, before and after a name", "-rw-r--r-- 1 o g 3 Jan 12  2019  two  words ",
+       {{"", " two  words ", 'f', 3, "Jan 12  2019"}}},
+      {"a name that looks like a date", "-rw-r--r-- 1 o g 3 Jan 12  2019 Feb 3 2001",
+       {{"", "Feb 3 2001", 'f', 3, "Jan 12  2019"}}},
+      {"a character device", "crw-rw---- 1 root tty 4, 0 Jan 12 13:45 tty0", {}},
+      {"a block device", "brw-rw---- 1 root disk 8, 0 Jan 12 13:45 sda", {}},
+      {"a pipe", "prw-r--r-- 1 o g 0 Jan 12 13:45 fifo", {}},
+      {"a socket", "srwxrwxrwx 1 o g 0 Jan 12 13:45 sock", {}},
+      {"the directory itself", "drwxr-xr-x 2 o g 4096 Jan 12  2019 .", {}},
+      {"its parent", "drwxr-xr-x 9 o g 4096 Jan 12  2019 ..", {}},
+      {"a total with units", "total 1.5M", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded l = Load(".:\ntotal 1\n" + c.line + "\n");
+    EXPECT_EQ(l.rows, c.rows);
+    EXPECT_EQ(l.result.skipped, 0u) << l.result.first_skipped;
+  }
+}
+
+TEST(Listing, SizesFromTwoGibibytesLoadInKilobytes) {
+  struct Case {
+    int64_t bytes;
+    int64_t kept;  // what Size() gives
+  };
+  const Case cases[] = {
+      {2147483647, 2147483647},              // the largest kept exact
+      {2147483648, 2147483648},              // 2 GiB: 2097152 KB exactly
+      {4700000000, int64_t{4589844} * 1024}, // 4589843.75 KB
+      {4700000512, int64_t{4589844} * 1024}, // an exact half, to even
+      {int64_t{1} << 41, int64_t{2147483647} * 1024},  // past 2 TiB: the most it holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Loaded l = Load("total 1\n-rw-r--r-- 1 o g " + std::to_string(c.bytes) + " Jan 12  2019 big.iso\n");
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_EQ(l.rows[0].size, c.kept);
+  }
+}
+
+TEST(Listing, AHeaderOfAnUnlistedDirectoryMakesItAndItsParents) {
+  Loaded l = Load(
+      ".:\ntotal 1\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n\n"
+      "./x/y/z:\ntotal 1\n-rw-r--r-- 1 o g 2 Jan 1  2000 b\n\n"
+      "./x:\ntotal 1\n-rw-r--r-- 1 o g 3 Jan 1  2000 c\n");
+  const std::vector<Row> want = {
+      {"", "a", 'f', 1, "Jan 1  2000"}, {"", "x", 'd', 0, ""},        {"/x", "c", 'f', 3, "Jan 1  2000"},
+      {"/x", "y", 'd', 0, ""},          {"/x/y", "z", 'd', 0, ""},    {"/x/y/z", "b", 'f', 2, "Jan 1  2000"},
+  };
+  EXPECT_EQ(l.rows, want);
+}
+
+TEST(Listing, UnreadableLinesAreCountedAndTheFirstKept) {
+  Loaded l = Load(
+      ".:\ntotal 1\n"
+      "-rw-r--r-- 1 o g 1 Jan 1  2000 a\n"
+      "ls: cannot open directory './x': Permission denied\n"
+      "-rw-r--r-- 1 o g x Jan 1  2000 no size\n"
+      "-rw-r--r-- 1 o g 5 Jan 1  2000\n"
+      "-rw-r--r-- 1 o g 5 Jan 41  2000 bad day\n"
+      "-rw-r--r-- 1 o g 2 Jan 1  2000 b\n");
+  EXPECT_TRUE(l.result.listing);
+  EXPECT_EQ(l.result.skipped, 4u);
+  EXPECT_EQ(l.result.first_skipped, "ls: cannot open directory './x': Permission denied");
+  const std::vector<Row> want = {{"", "a", 'f', 1, "Jan 1  2000"}, {"", "b", 'f', 2, "Jan 1  2000"}};
+  EXPECT_EQ(l.rows, want);
+}
+
+TEST(Listing, WhatIsAListing) {
+  struct Case {
+    const char* text;
+    bool listing;
+  };
+  const Case cases[] = {
+      {"total 0\n", true},
+      {"total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n", true},
+      {"\n\r\n  \ntotal 12\n\n", true},
+      {".:\ntotal 12\n", true},
+      {"/srv/ftp:\r\ntotal 12\r\n", true},
+      {"total 1.5K\ndrwxr-xr-x 2 o g 4096 Jan 1  2000 d\n", true},
+      // An index entry named "total" with its size on the next line.
+      {"total 12\n                    512\n", false},
+      {"total\n", false},
+      {"totals 12\n", false},
+      {".:\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n", false},
+      {"a:\n\ntotal 1\n", false},
+      {"readme.txt         4120  About\r\n", false},
+      {"", false},
+      {"\n\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsListing(c.text, true), c.listing) << c.text;
+  // Cut short, a line may go on where the look ends.
+  EXPECT_FALSE(IsListing("total 12", false));
+  EXPECT_FALSE(IsListing("total 12\n", false));
+  EXPECT_FALSE(IsListing("total 12\n    ", false));
+  EXPECT_TRUE(IsListing("total 12\n\n", false));
+  EXPECT_TRUE(IsListing("total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n-rw", false));
+}
+
+// A listing's first lines read as an index always end in a format error,
+// so no index is taken for a listing; and the indexes the generator and the
+// examples hold are none.
+TEST(Listing, NoIndexIsAListing) {
+  for (const char* text : {"total 0\n", "total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n",
+                           "total 3\n\nx:\n", ".:\ntotal 12\n", "/srv/ftp:\r\ntotal 12\r\n"}) {
+    SCOPED_TRACE(text);
+    test_support::TempFile file(text);
+    InputO in;
+    ASSERT_TRUE(in.Open(file.Path()));
+    tree::RootO root;
+    EXPECT_THROW(ParseIndex(root, in), FormatError);
+  }
+  test_support::TempDir dir;
+  std::vector<std::string> files = {XOV_SOURCE_DIR "/examples/00index.txt"};
+  for (uint64_t seed : {1, 2, 3}) {
+    files.push_back(dir.File("gen" + std::to_string(seed)));
+    bench::WriteIndex(files.back(), 2000, seed);
+  }
+  for (const std::string& path : files) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(f), {}};
+    ASSERT_FALSE(text.empty()) << path;
+    EXPECT_FALSE(IsListing(text, true)) << path;
+    tree::RootO root;
+    EXPECT_FALSE(LoadBytes(root, text).listing) << path;
+  }
+}
+
+}  // namespace
+}  // namespace xov::index
