@@ -114,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(got.rows == plain.rows);
       Check(got.error.has_value() == plain.error.has_value());
       if (got.error)
-        Check(got.error->position == plain.error->position && got.error->line == plain.error->line &&
-              got.error->unpacked && !plain.error->unpacked);
+        Check(got.error->position == plain.error->position &&
+              got.error->line == plain.error->line && got.error->unpacked &&
+              !plain.error->unpacked);
       return 0;
     }
     case 1:

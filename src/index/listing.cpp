@@ -3,8 +3,12 @@
 // lines the owner only, so the date is looked for where either puts it.
 #include "index/listing.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xov::index {
 
@@ -14,10 +18,17 @@ bool Digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// `c` is one of `chars` (never the terminating zero).
-bool OneOf(const char* chars, char c) {
-  return c != '\0' && std::strchr(chars, c) != nullptr;
-}
+// Byte classes, looked up once per byte: a listing line is tested byte by
+// byte for its mode and fields, a million times in a big listing.
+struct Classes {
+  bool kind[256] = {};  // a mode's first character
+  bool perm[256] = {};  // the nine after it
+  constexpr Classes() {
+    for (char c : std::string_view("-dlcbpsD")) kind[static_cast<uint8_t>(c)] = true;
+    for (char c : std::string_view("rwxsStTlL-")) perm[static_cast<uint8_t>(c)] = true;
+  }
+};
+constexpr Classes kClasses;
 
 bool AllDigits(std::string_view s, size_t min = 1, size_t max = 20) {
   if (s.size() < min || s.size() > max) return false;
@@ -39,43 +50,93 @@ bool IsTotal(std::string_view s) {
   if (!Digit(s[0])) return false;
   size_t i = 0;
   while (i < s.size() && (Digit(s[i]) || s[i] == '.' || s[i] == ',')) ++i;
-  if (i + 1 == s.size() && OneOf("KMGTPEkmgtpe", s[i])) ++i;
+  if (i + 1 == s.size() && std::string_view("KMGTPEkmgtpe").find(s[i]) != std::string_view::npos)
+    ++i;
   return i == s.size();
 }
 
 // The ten characters of a mode: the kind and three triples of permissions.
 bool IsMode(std::string_view s) {
-  if (s.size() < 10 || !OneOf("-dlcbpsD", s[0])) return false;
+  if (s.size() < 10 || !kClasses.kind[static_cast<uint8_t>(s[0])]) return false;
   for (size_t i = 1; i < 10; ++i)
-    if (!OneOf("rwxsStTlL-", s[i])) return false;
+    if (!kClasses.perm[static_cast<uint8_t>(s[i])]) return false;
   return true;
 }
 
 // Blank-separated fields with their places in the line.
 struct Fields {
-  static constexpr size_t kMost = 10;
-  std::array<std::string_view, kMost> f;
+  // Links, owner, group, size and a date of three fields, and one more.
+  static constexpr size_t kMost = 8;
+  // Left unset until found: clearing them took a sixth of the line's time.
+  struct Field {
+    const char* p;
+    size_t n;
+  } f[kMost];
   size_t n = 0;
+  std::string_view operator[](size_t i) const {
+    return i < n ? std::string_view(f[i].p, f[i].n) : std::string_view();
+  }
+  void Add(std::string_view s) { f[n++] = {s.data(), s.size()}; }
 };
 
-// The first fields of `line` from `at` on; the last one found may run into
-// the name, which is never split on.
-void Split(std::string_view line, size_t at, Fields& out) {
-  while (out.n < Fields::kMost) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    if (at >= line.size()) return;
-    size_t end = at;
-    while (end < line.size() && line[end] != ' ') ++end;
-    out.f[out.n++] = line.substr(at, end - at);
-    at = end;
+// Bit i set where p[i] is a blank, for 64 bytes of which the first `n` are
+// the line's; the rest count as blanks.
+uint64_t BlankMask(const char* p, size_t n) {
+  char pad[64];
+  if (n < 64) {
+    std::memset(pad, ' ', sizeof pad);
+    std::memcpy(pad, p, n);
+    p = pad;
   }
+  uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    mask |=
+        static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))))
+        << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(p[i] == ' ') << i;
+#endif
+  return mask;
+}
+
+// The first fields of `line` from `at` on; the last one found may run into
+// the name, which is never split on. The blanks are found 64 bytes at a
+// time: a loop over the bytes was most of the listing's parse.
+void Split(std::string_view line, size_t at, Fields& out) {
+  constexpr size_t kNone = SIZE_MAX;
+  size_t start = kNone;  // of a field not yet ended
+  for (size_t base = at; base < line.size() && out.n < Fields::kMost; base += 64) {
+    const size_t len = std::min<size_t>(64, line.size() - base);
+    const uint64_t blanks = BlankMask(line.data() + base, len);
+    const uint64_t words = ~blanks;  // no bit at or past len
+    size_t pos = 0;
+    while (pos < 64 && out.n < Fields::kMost) {
+      if (start == kNone) {
+        const uint64_t m = words >> pos;
+        if (m == 0) break;
+        pos += static_cast<size_t>(__builtin_ctzll(m));
+        start = base + pos;
+      }
+      const uint64_t e = blanks >> pos;
+      if (e == 0) break;  // the field goes on in the next 64 bytes
+      pos += static_cast<size_t>(__builtin_ctzll(e));
+      const size_t end = std::min(base + pos, line.size());
+      out.Add(line.substr(start, end - start));
+      start = kNone;
+    }
+  }
+  if (start != kNone && out.n < Fields::kMost) out.Add(line.substr(start));
 }
 
 bool IsMonth(std::string_view s) {
   static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  if (s.size() != 3) return false;
+  if (s.size() != 3 || s[0] < 'A' || s[0] > 'S') return false;
   for (size_t i = 0; i < kMonths.size(); i += 3)
-    if (kMonths.substr(i, 3) == s) return true;
+    if (kMonths[i] == s[0] && kMonths[i + 1] == s[1] && kMonths[i + 2] == s[2]) return true;
   return false;
 }
 
@@ -105,7 +166,7 @@ bool IsZone(std::string_view s) {
 // "Jan 12  2019", "Jan 12 13:45", "2019-01-12 13:45",
 // "2019-01-12 13:45:00.000000000 +0000", "2019-01-12" and "01-12 13:45".
 size_t DateFields(const Fields& fs, size_t k) {
-  auto at = [&](size_t i) { return k + i < fs.n ? fs.f[k + i] : std::string_view(); };
+  auto at = [&](size_t i) { return fs[k + i]; };
   if (IsMonth(at(0))) {
     const std::string_view day = at(1);
     const bool day_ok = AllDigits(day, 1, 2) && day != "0" && day != "00" &&
@@ -175,15 +236,15 @@ ListingLine ReadListingLine(std::string_view line) {
     // Links, owner, size (BSD) or links, owner, group, size (GNU).
     for (size_t k = 3; k <= 4 && k < fs.n; ++k) {
       const size_t date_n = DateFields(fs, k);
-      if (date_n == 0 || !AllDigits(fs.f[0]) || !AllDigits(fs.f[k - 1], 1, 19)) continue;
-      const std::string_view last = fs.f[k + date_n - 1];
-      const size_t date_at = static_cast<size_t>(fs.f[k].data() - line.data());
+      if (date_n == 0 || !AllDigits(fs[0]) || !AllDigits(fs[k - 1], 1, 19)) continue;
+      const std::string_view last = fs[k + date_n - 1];
+      const size_t date_at = static_cast<size_t>(fs[k].data() - line.data());
       const size_t date_end = static_cast<size_t>(last.data() - line.data()) + last.size();
       // One blank, then the name, blanks and all.
       if (date_end + 1 >= line.size()) return out;
       out.date = line.substr(date_at, date_end - date_at);
       out.name = line.substr(date_end + 1);
-      out.size = Number(fs.f[k - 1]);
+      out.size = Number(fs[k - 1]);
       if (kind == 'l') {
         const size_t arrow = out.name.find(" -> ");
         if (arrow != std::string_view::npos) {
