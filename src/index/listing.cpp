@@ -285,12 +285,33 @@ std::string_view BelowRoot(std::string_view path, std::string_view root) {
 }
 }  // namespace
 
+tree::DirP ListedDir(tree::RootO& root, std::string_view path, std::string_view root_path) {
+  return root.FindDir(BelowRoot(path, root_path));
+}
+
+void AddListed(tree::DirO& dir, const ListingLine& l) {
+  if (l.kind == ListingLine::Dir) {
+    dir.AddDir(l.name, l.date);
+  } else if (l.target.empty()) {
+    dir.AddFile(l.name, l.date, l.size);
+  } else {
+    // The description, cut to what the tree keeps, in one piece.
+    char desc[tree::DescMax];
+    size_t n = 0;
+    for (std::string_view part : {l.date, std::string_view(" -> "), l.target}) {
+      const size_t k = std::min(part.size(), sizeof desc - n);
+      std::memcpy(desc + n, part.data(), k);
+      n += k;
+    }
+    dir.AddFile(l.name, std::string_view(desc, n), l.size);
+  }
+}
+
 void ParseListing(tree::RootO& root, InputO& f00, LoadResult& result) {
   result.listing = true;
   tree::DirP cur = &root;
   std::string root_path;
   bool first = true;  // no header nor entry yet
-  std::string desc;
   while (!f00.Ended()) {
     const std::string_view line = f00.NextLine();
     const ListingLine l = ReadListingLine(line);
@@ -301,22 +322,14 @@ void ParseListing(tree::RootO& root, InputO& f00, LoadResult& result) {
       case ListingLine::Skipped:
         break;
       case ListingLine::Header:
-        if (first) {
+        if (first)
           root_path.assign(l.name);
-        } else {
-          cur = root.FindDir(BelowRoot(l.name, root_path));
-        }
+        else
+          cur = ListedDir(root, l.name, root_path);
         break;
       case ListingLine::Dir:
-        cur->AddDir(l.name, l.date);
-        break;
       case ListingLine::File:
-        if (l.target.empty()) {
-          cur->AddFile(l.name, l.date, l.size);
-        } else {
-          desc.assign(l.date).append(" -> ").append(l.target);
-          cur->AddFile(l.name, desc, l.size);
-        }
+        AddListed(*cur, l);
         break;
       case ListingLine::Unknown:
         if (result.skipped++ == 0) result.first_skipped.assign(line);

@@ -34,6 +34,13 @@ struct ListingLine {
 // "." and ".." entries are Skipped.
 ListingLine ReadListingLine(std::string_view line);
 
+// Adds the entry `l` (a Dir or File line) to `dir`.
+void AddListed(tree::DirO& dir, const ListingLine& l);
+
+// The directory a header's `path` names, made when missing: below the root
+// that the first header called `root_path` (empty when there was none).
+tree::DirP ListedDir(tree::RootO& root, std::string_view path, std::string_view root_path);
+
 // Reads the rest of the listing `f00` has open into `root`, with the lines
 // it skipped counted into `result`.
 void ParseListing(tree::RootO& root, InputO& f00, LoadResult& result);

@@ -24,6 +24,7 @@
 
 #include "index/block_parse.h"
 #include "index/blocked_signals.h"
+#include "index/listing.h"
 #include "tree/part.h"
 
 namespace xov::index {
@@ -61,9 +62,13 @@ struct Chunk {
   explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
   uint64_t begin = 0, end = 0;
   tree::Part part;
+  // Where a block goes: the root (a listing's first header, which names
+  // it, may stand in `headers`), the directory its header names, or where
+  // the block before it went (a listing's part may begin inside one).
+  enum class Into : uint8_t { Root, Header, Same };
   struct Block {
     size_t at, len;  // the header's path in `headers`
-    bool root;
+    Into into;
   };
   std::deque<Block> blocks;  // grown without copies, as the part's own
   std::string headers;
@@ -71,15 +76,91 @@ struct Chunk {
   bool ended = false;  // the index ends inside the part
   bool short_read = false;
   std::exception_ptr failure;
+  uint64_t skipped = 0;  // a listing's unreadable lines, and the first
+  std::string first_skipped;
+
+  void Begin(std::string_view header, Into into) {
+    blocks.push_back({headers.size(), header.size(), into});
+    headers.append(header);
+  }
 };
 
 // Thrown from the reader's hook to stop a part whose parse is not wanted.
 struct Cancelled {};
 
+// An index's part: the root block at the file's start, then blocks each
+// after its header.
+void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size) {
+  BlockParser parse(in);
+  try {
+    if (c.begin == 0) {
+      c.Begin({}, Chunk::Into::Root);
+      parse.ParseBlock(c.part.Block());
+      c.part.EndBlock();
+    }
+    for (;;) {
+      const uint64_t at = in.Position();
+      std::string_view header = in.NextLine();
+      if (header.empty()) {
+        // At the part's end the next part's first header is due.
+        c.ended = at < c.end || c.end == file_size;
+        break;
+      }
+      header.remove_suffix(1);
+      c.Begin(header, Chunk::Into::Header);
+      parse.ParseBlock(c.part.Block());
+      c.part.EndBlock();
+      if (header.empty()) {
+        c.ended = true;
+        break;
+      }
+    }
+  } catch (const FormatError& e) {
+    c.part.EndBlock();
+    c.error = e;
+  }
+}
+
+// A listing's part, line by line as the listing reader reads them: a block
+// per header, and one for the entries before the part's first header.
+void ParseListingPart(Chunk& c, InputO& in) {
+  tree::DirP block = nullptr;
+  auto begin = [&](std::string_view header, Chunk::Into into) {
+    if (block != nullptr) c.part.EndBlock();
+    c.Begin(header, into);
+    block = c.part.Block();
+  };
+  bool first = c.begin == 0;  // the first header names the root
+  while (!in.Ended()) {
+    const std::string_view line = in.NextLine();
+    const ListingLine l = ReadListingLine(line);
+    switch (l.kind) {
+      case ListingLine::Blank:
+        continue;
+      case ListingLine::Header:
+        begin(l.name, first ? Chunk::Into::Root : Chunk::Into::Header);
+        break;
+      case ListingLine::Dir:
+      case ListingLine::File:
+        if (block == nullptr) begin({}, c.begin == 0 ? Chunk::Into::Root : Chunk::Into::Same);
+        AddListed(*block, l);
+        break;
+      case ListingLine::Unknown:
+        if (c.skipped++ == 0) c.first_skipped.assign(line);
+        break;
+      case ListingLine::Total:
+      case ListingLine::Skipped:
+        break;
+    }
+    first = false;
+  }
+  if (block != nullptr) c.part.EndBlock();
+}
+
 // Parses part `c` with the thread's reader `in`, its storage going on in
 // `rest`, which is left with what remains of it afterwards.
 void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t file_size,
-                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel) {
+                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel, bool listing) {
   c.part.GoOnIn(rest);
   try {
     uint64_t counted = c.begin;
@@ -89,35 +170,10 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
       if (cancel) throw Cancelled{};
     });
     in.OpenRange(fd, c.begin, c.end, c.end == file_size);
-    BlockParser parse(in);
-    try {
-      if (c.begin == 0) {
-        c.blocks.push_back({0, 0, true});
-        parse.ParseBlock(c.part.Block());
-        c.part.EndBlock();
-      }
-      for (;;) {
-        const uint64_t at = in.Position();
-        std::string_view header = in.NextLine();
-        if (header.empty()) {
-          // At the part's end the next part's first header is due.
-          c.ended = at < c.end || c.end == file_size;
-          break;
-        }
-        header.remove_suffix(1);
-        c.blocks.push_back({c.headers.size(), header.size(), false});
-        c.headers.append(header);
-        parse.ParseBlock(c.part.Block());
-        c.part.EndBlock();
-        if (header.empty()) {
-          c.ended = true;
-          break;
-        }
-      }
-    } catch (const FormatError& e) {
-      c.part.EndBlock();
-      c.error = e;
-    }
+    if (listing)
+      ParseListingPart(c, in);
+    else
+      ParseIndexPart(c, in, file_size);
     c.short_read = in.ShortRead();
   } catch (const Cancelled&) {
   } catch (...) {
@@ -170,8 +226,8 @@ std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
   return starts;
 }
 
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                     unsigned threads) {
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                     LoadResult& result) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   // More parts than threads: the threads take them in file order and this
@@ -209,7 +265,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
         InputO in;
         tree::Arena::Rest rest = firsts[t];
         for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
-          ParseChunk(*chunks[k], in, rest, fd, size, read, workers.cancel);
+          ParseChunk(*chunks[k], in, rest, fd, size, read, workers.cancel, result.listing);
           std::lock_guard<std::mutex> lock(mu);
           parsed[k] = 1;
           done.notify_one();
@@ -226,6 +282,8 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   // error or the index's end are dropped.
   std::exception_ptr failure;
   std::optional<FormatError> error;
+  tree::DirP into = &root;  // where the last block went
+  std::string root_path;    // what a listing's first header calls the root
   for (size_t k = 0; k < chunks.size(); ++k) {
     {
       // The progress hook runs here, on the program's thread, which also
@@ -250,10 +308,22 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       tree::Part::MakeRoom(root, k == 0 ? Likely(c, size, chunks.size()) : c.part.Holds());
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         const Chunk::Block& b = c.blocks[i];
-        tree::DirP into =
-            b.root ? &root : root.FindDir(std::string_view(c.headers).substr(b.at, b.len));
+        const std::string_view path = std::string_view(c.headers).substr(b.at, b.len);
+        switch (b.into) {
+          case Chunk::Into::Root:
+            into = &root;
+            root_path.assign(path);
+            break;
+          case Chunk::Into::Header:
+            into = result.listing ? ListedDir(root, path, root_path) : root.FindDir(path);
+            break;
+          case Chunk::Into::Same:
+            break;
+        }
         c.part.MoveBlock(i, into);
       }
+      if (c.skipped > 0 && result.skipped == 0) result.first_skipped = c.first_skipped;
+      result.skipped += c.skipped;
     } catch (...) {
       failure = std::current_exception();
     }

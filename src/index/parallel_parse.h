@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index/input.h"
+#include "index/load_result.h"
 #include "index/parser.h"
 #include "tree/item.h"
 
@@ -16,12 +17,13 @@ namespace xov::index {
 // an empty line and its line feed. With 0 in front and `size` at the end.
 std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts);
 
-// Parses the file `f00` has open into the empty `root`, on `threads`
-// threads, giving the tree and the error the parse in order gives. False,
+// Parses the index or, when `result` says so, the listing that `f00` has
+// open into the empty `root`, on `threads` threads, giving the tree, the
+// error and the result the parse in order gives. False,
 // with `root` left empty, when the file shrank under the read (then only
 // the parse in order can tell what the file held) or cannot be cut into
 // parts. `f00` is not moved.
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                     unsigned threads);
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                     LoadResult& result);
 
 }  // namespace xov::index

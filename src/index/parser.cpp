@@ -55,21 +55,24 @@ LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress
   LoadResult result;
   try {
     // A listing: the few first lines tell.
+    // A listing or an index: the first lines tell.
     const std::string_view ahead = f00.Ahead(kListingLook);
-    if (IsListing(ahead, ahead.size() < kListingLook)) {
-      if (progress) f00.OnFill(progress);
-      ParseListing(root, f00, result);
-      return result;
-    }
+    result.listing = IsListing(ahead, ahead.size() < kListingLook);
     const unsigned threads = Threads(threading, f00.FSize());
     if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
-        ParseInParallel(root, f00, progress, threads))
+        ParseInParallel(root, f00, progress, threads, result))
       return result;
     // A pipe, a small file, compressed data, or a file that shrank under
     // the threads.
     root.Done();
+    const bool listing = result.listing;
+    result = {};
+    result.listing = listing;
     if (progress) f00.OnFill(progress);
-    ParseIndex(root, f00);
+    if (result.listing)
+      ParseListing(root, f00, result);
+    else
+      ParseIndex(root, f00);
   } catch (FormatError& e) {
     e.unpacked = f00.Packed() != Packing::None;
     // A damaged stream may unpack to text that breaks the format before

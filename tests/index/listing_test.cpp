@@ -39,10 +39,8 @@ Loaded Load(const std::string& text, size_t piece = InputO::BufSize) {
 
 // The tree one small mirror gives, however its headers are written.
 const std::vector<Row> kMirror = {
-    {"", "README", 'f', 10240, "Mar  3 13:45"},
-    {"", "pub", 'd', 0, "Jan 12  2019"},
-    {"/pub", "ls-lR.gz", 'f', 5000, "Feb  1  2020"},
-    {"/pub", "os2", 'd', 0, "Feb  2  2020"},
+    {"", "README", 'f', 10240, "Mar  3 13:45"},           {"", "pub", 'd', 0, "Jan 12  2019"},
+    {"/pub", "ls-lR.gz", 'f', 5000, "Feb  1  2020"},      {"/pub", "os2", 'd', 0, "Feb  2  2020"},
     {"/pub/os2", "grep.zip", 'f', 51234, "Dec 31  1999"},
 };
 
@@ -76,7 +74,8 @@ TEST(Listing, EveryHeaderFormGivesTheSameTree) {
       {"the root with a slash", Mirror("/srv/ftp/", "/srv/ftp/pub", "/srv/ftp/pub/os2")},
       {"no first header", Mirror("", "./pub", "./pub/os2")},
       {"no first header, bare paths", Mirror("", "pub", "pub/os2")},
-      {"CR LF line ends", [] {
+      {"CR LF line ends",
+       [] {
          std::string t = Mirror(".", "./pub", "./pub/os2"), out;
          for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return out;
@@ -101,27 +100,44 @@ TEST(Listing, EntryLinesOfEachForm) {
     std::vector<Row> rows;  // what the line gives below ".:"
   };
   const Case cases[] = {
-      {"GNU", "-rw-r--r-- 1 owner group 1234 Jan 12  2019 a.zip", {{"", "a.zip", 'f', 1234, "Jan 12  2019"}}},
-      {"BSD, no group", "-rw-r--r--  1 owner  1234 Jan 12 13:45 a.zip",
+      {"GNU",
+       "-rw-r--r-- 1 owner group 1234 Jan 12  2019 a.zip",
+       {{"", "a.zip", 'f', 1234, "Jan 12  2019"}}},
+      {"BSD, no group",
+       "-rw-r--r--  1 owner  1234 Jan 12 13:45 a.zip",
        {{"", "a.zip", 'f', 1234, "Jan 12 13:45"}}},
-      {"an ACL mark", "-rw-r--r--+ 1 owner group 7 Jan  2  2019 a", {{"", "a", 'f', 7, "Jan  2  2019"}}},
-      {"long-iso", "-rw-r--r-- 1 o g 1234 2019-01-12 13:45 a.zip",
+      {"an ACL mark",
+       "-rw-r--r--+ 1 owner group 7 Jan  2  2019 a",
+       {{"", "a", 'f', 7, "Jan  2  2019"}}},
+      {"long-iso",
+       "-rw-r--r-- 1 o g 1234 2019-01-12 13:45 a.zip",
        {{"", "a.zip", 'f', 1234, "2019-01-12 13:45"}}},
       {"full-iso",
        "-rw-r--r-- 1 o g 1234 2019-01-12 13:45:07.123456789 +0100 a.zip",
        {{"", "a.zip", 'f', 1234, "2019-01-12 13:45:07.123456789 +0100"}}},
-      {"iso, old", "-rw-r--r-- 1 o g 1234 2019-01-12 a.zip", {{"", "a.zip", 'f', 1234, "2019-01-12"}}},
-      {"iso, recent", "-rw-r--r-- 1 o g 1234 01-12 13:45 a.zip",
+      {"iso, old",
+       "-rw-r--r-- 1 o g 1234 2019-01-12 a.zip",
+       {{"", "a.zip", 'f', 1234, "2019-01-12"}}},
+      {"iso, recent",
+       "-rw-r--r-- 1 o g 1234 01-12 13:45 a.zip",
        {{"", "a.zip", 'f', 1234, "01-12 13:45"}}},
-      {"numeric owner and group", "-rw-r--r-- 1 1000 1000 5 Jan 12  2019 n",
+      {"numeric owner and group",
+       "-rw-r--r-- 1 1000 1000 5 Jan 12  2019 n",
        {{"", "n", 'f', 5, "Jan 12  2019"}}},
-      {"a directory", "drwxr-sr-x 2 o g 4096 Jan 12  2019 sub", {{"", "sub", 'd', 0, "Jan 12  2019"}}},
-      {"a link", "lrwxrwxrwx 1 o g 9 Jan 12  2019 cur -> ../v1.2", {{"", "cur", 'f', 9, "Jan 12  2019 -> ../v1.2"}}},
-      {"blanks in a link's name and target", "lrwxrwxrwx 1 o g 9 Jan 12  2019 my cur -> a b",
+      {"a directory",
+       "drwxr-sr-x 2 o g 4096 Jan 12  2019 sub",
+       {{"", "sub", 'd', 0, "Jan 12  2019"}}},
+      {"a link",
+       "lrwxrwxrwx 1 o g 9 Jan 12  2019 cur -> ../v1.2",
+       {{"", "cur", 'f', 9, "Jan 12  2019 -> ../v1.2"}}},
+      {"blanks in a link's name and target",
+       "lrwxrwxrwx 1 o g 9 Jan 12  2019 my cur -> a b",
        {{"", "my cur", 'f', 9, "Jan 12  2019 -> a b"}}},
-      {"blanks inside, before and after a name", "-rw-r--r-- 1 o g 3 Jan 12  2019  two  words ",
+      {"blanks inside, before and after a name",
+       "-rw-r--r-- 1 o g 3 Jan 12  2019  two  words ",
        {{"", " two  words ", 'f', 3, "Jan 12  2019"}}},
-      {"a name that looks like a date", "-rw-r--r-- 1 o g 3 Jan 12  2019 Feb 3 2001",
+      {"a name that looks like a date",
+       "-rw-r--r-- 1 o g 3 Jan 12  2019 Feb 3 2001",
        {{"", "Feb 3 2001", 'f', 3, "Jan 12  2019"}}},
       {"a character device", "crw-rw---- 1 root tty 4, 0 Jan 12 13:45 tty0", {}},
       {"a block device", "brw-rw---- 1 root disk 8, 0 Jan 12 13:45 sda", {}},
@@ -145,15 +161,16 @@ TEST(Listing, SizesFromTwoGibibytesLoadInKilobytes) {
     int64_t kept;  // what Size() gives
   };
   const Case cases[] = {
-      {2147483647, 2147483647},              // the largest kept exact
-      {2147483648, 2147483648},              // 2 GiB: 2097152 KB exactly
-      {4700000000, int64_t{4589844} * 1024}, // 4589843.75 KB
-      {4700000512, int64_t{4589844} * 1024}, // an exact half, to even
+      {2147483647, 2147483647},                        // the largest kept exact
+      {2147483648, 2147483648},                        // 2 GiB: 2097152 KB exactly
+      {4700000000, int64_t{4589844} * 1024},           // 4589843.75 KB
+      {4700000512, int64_t{4589844} * 1024},           // an exact half, to even
       {int64_t{1} << 41, int64_t{2147483647} * 1024},  // past 2 TiB: the most it holds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    Loaded l = Load("total 1\n-rw-r--r-- 1 o g " + std::to_string(c.bytes) + " Jan 12  2019 big.iso\n");
+    Loaded l =
+        Load("total 1\n-rw-r--r-- 1 o g " + std::to_string(c.bytes) + " Jan 12  2019 big.iso\n");
     ASSERT_EQ(l.rows.size(), 1u);
     EXPECT_EQ(l.rows[0].size, c.kept);
   }
@@ -165,8 +182,9 @@ TEST(Listing, AHeaderOfAnUnlistedDirectoryMakesItAndItsParents) {
       "./x/y/z:\ntotal 1\n-rw-r--r-- 1 o g 2 Jan 1  2000 b\n\n"
       "./x:\ntotal 1\n-rw-r--r-- 1 o g 3 Jan 1  2000 c\n");
   const std::vector<Row> want = {
-      {"", "a", 'f', 1, "Jan 1  2000"}, {"", "x", 'd', 0, ""},        {"/x", "c", 'f', 3, "Jan 1  2000"},
-      {"/x", "y", 'd', 0, ""},          {"/x/y", "z", 'd', 0, ""},    {"/x/y/z", "b", 'f', 2, "Jan 1  2000"},
+      {"", "a", 'f', 1, "Jan 1  2000"},   {"", "x", 'd', 0, ""},
+      {"/x", "c", 'f', 3, "Jan 1  2000"}, {"/x", "y", 'd', 0, ""},
+      {"/x/y", "z", 'd', 0, ""},          {"/x/y/z", "b", 'f', 2, "Jan 1  2000"},
   };
   EXPECT_EQ(l.rows, want);
 }
@@ -183,8 +201,47 @@ TEST(Listing, UnreadableLinesAreCountedAndTheFirstKept) {
   EXPECT_TRUE(l.result.listing);
   EXPECT_EQ(l.result.skipped, 4u);
   EXPECT_EQ(l.result.first_skipped, "ls: cannot open directory './x': Permission denied");
-  const std::vector<Row> want = {{"", "a", 'f', 1, "Jan 1  2000"}, {"", "b", 'f', 2, "Jan 1  2000"}};
+  const std::vector<Row> want = {{"", "a", 'f', 1, "Jan 1  2000"},
+                                 {"", "b", 'f', 2, "Jan 1  2000"}};
   EXPECT_EQ(l.rows, want);
+}
+
+// A listing of many directories, some blank lines inside a directory's
+// entries (so that a part may begin inside one), headers in both forms,
+// unreadable lines here and there.
+std::string ManyDirectories() {
+  std::string text = ".:\ntotal 1\n";
+  for (int d = 0; d < 300; ++d)
+    text += "drwxr-xr-x 2 o g 4096 Jan 1  2000 d" + std::to_string(d) + "\n";
+  for (int d = 0; d < 300; ++d) {
+    text += "\n" + std::string(d % 3 == 0 ? "d" : "./d") + std::to_string(d) +
+            (d % 7 == 0 ? "/sub" : "") + ":\ntotal 9\n";
+    for (int f = 0; f < 40; ++f) {
+      text += "-rw-r--r-- 1 o g " + std::to_string(d * 1000 + f) + " Feb  2 13:45 f" +
+              std::to_string(f) + "\n";
+      if (f == 20 && d % 2 == 0) text += "\n\n";
+      if (f == 30 && d % 50 == 0) text += "odd line " + std::to_string(d) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
+  const std::string text = ManyDirectories();
+  tree::RootO in_order;
+  const LoadResult want = LoadBytes(in_order, text, false, InputO::BufSize, Threading{0, 1});
+  const std::vector<Row> rows = Rows(in_order);
+  ASSERT_EQ(want.skipped, 6u);
+  ASSERT_EQ(want.first_skipped, "odd line 0");
+  for (unsigned threads : {2u, 3u, 5u, 8u}) {
+    SCOPED_TRACE(threads);
+    tree::RootO root;
+    const LoadResult got = LoadBytes(root, text, false, InputO::BufSize, Threading{0, threads});
+    EXPECT_TRUE(got.listing);
+    EXPECT_EQ(got.skipped, want.skipped);
+    EXPECT_EQ(got.first_skipped, want.first_skipped);
+    EXPECT_EQ(Rows(root), rows);
+  }
 }
 
 TEST(Listing, WhatIsAListing) {

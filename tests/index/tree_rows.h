@@ -60,12 +60,12 @@ inline std::vector<Row> Rows(const tree::DirO& root) {
 // Opens `bytes` as a regular file or, with `pipe`, as the read end of a
 // pipe a thread writes them into, and loads it into `root`.
 inline LoadResult LoadBytes(tree::RootO& root, const std::string& bytes, bool pipe = false,
-                            size_t piece = InputO::BufSize) {
+                            size_t piece = InputO::BufSize, const Threading& threading = {}) {
   InputO in(piece);
   if (!pipe) {
     test_support::TempFile file(bytes);
     EXPECT_TRUE(in.Open(file.Path()));
-    return InitRoot(root, in);
+    return InitRoot(root, in, {}, threading);
   }
   // A load that stops early leaves the writer a closed pipe.
   ::signal(SIGPIPE, SIG_IGN);
