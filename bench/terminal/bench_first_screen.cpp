@@ -22,16 +22,6 @@ using test_support::ScratchDir;
 
 namespace {
 
-double FirstScreenMs(const std::string& program, const std::string& dir) {
-  auto t0 = BenchClock::now();
-  e2e::PtySession s(e2e::PtyOptions{{program, "00index.txt"}, "xterm-256color", 80, 25, dir, {}});
-  if (!FirstScreenUp(s, 120000)) throw std::runtime_error(program + " showed no first screen");
-  double ms = MsSince(t0);
-  s.Send("\x1b");
-  s.WaitExit(10000);
-  return ms;
-}
-
 double MedianStartMs(const std::string& program, const std::string& dir, int runs) {
   std::vector<double> ms;
   for (int r = 0; r < runs; ++r) ms.push_back(FirstScreenMs(program, dir));

@@ -1,0 +1,154 @@
+// Compressed indexes and listings: the time from starting the program in an
+// 80 x 25 pseudo-terminal to its first screen, beside the time the packer's
+// own tool takes to unpack the same file to /dev/null (`gzip -dc` and its
+// kin) or, for a plain file, the floor (the file read in 8 KiB pieces with
+// its lines counted); and the peak memory of a load beside the unpacked
+// text. Medians of --runs; the packed files are made with the packers'
+// tools at run time.
+//
+//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [ENTRIES]
+//   bench_packed --child FILE     (one load; prints its peak RSS in KB)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "first_screen.h"
+#include "harness/pty_session.h"
+#include "index/input.h"
+#include "index/parser.h"
+#include "listing_generator.h"
+#include "support/scratch_dir.h"
+
+namespace xov::bench {
+namespace {
+
+using test_support::ScratchDir;
+
+int ChildLoad(const char* path) {
+  static tree::RootO root;
+  index::InputO in;
+  if (!in.Open(path)) return 3;
+  index::InitRoot(root, in);
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("%ld\n", ru.ru_maxrss);
+  return 0;
+}
+
+std::string Self() {
+  char exe[4096];
+  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return len > 0 ? std::string(exe, static_cast<size_t>(len)) : "/proc/self/exe";
+}
+
+long PeakKb(const std::string& path) {
+  std::string out;
+  RunMs({Self(), "--child", path}, &out);
+  return std::atol(out.c_str());
+}
+
+template <class F>
+double MedianMs(int runs, F&& f) {
+  std::vector<double> ms;
+  for (int r = 0; r < runs; ++r) ms.push_back(f());
+  return Median(ms);
+}
+
+struct Packer {
+  const char* ext;
+  std::vector<std::string> pack;    // writes the packed form of its last argument to stdout
+  std::vector<std::string> unpack;  // the reference, the packed file appended
+};
+
+const Packer kPackers[] = {
+    {"", {}, {}},
+    {".gz", {"gzip", "-6", "-c"}, {"gzip", "-dc"}},
+    {".zst", {"zstd", "-q", "-3", "-c"}, {"zstd", "-q", "-dc"}},
+    {".xz", {"xz", "-T1", "-6", "-c"}, {"xz", "-dc"}},
+    {".bz2", {"bzip2", "-9", "-c"}, {"bzip2", "-dc"}},
+};
+
+void Measure(const std::string& what, const std::string& dir, const std::string& plain,
+             uint64_t bytes, int runs) {
+  const std::string xov = e2e::BuiltProgram("xov");
+  for (const Packer& p : kPackers) {
+    const std::string name = plain + p.ext;
+    std::string ref_name = "floor";
+    double ref;
+    if (p.pack.empty()) {
+      ReadFloorMs(dir + "/" + plain);
+      ref = BestFloorMs(dir + "/" + plain, runs);
+    } else {
+      std::string packed;
+      std::vector<std::string> cmd = p.pack;
+      cmd.push_back(dir + "/" + plain);
+      RunMs(cmd, &packed);
+      FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+      if (f == nullptr || std::fwrite(packed.data(), 1, packed.size(), f) != packed.size())
+        throw std::runtime_error("cannot write " + name);
+      std::fclose(f);
+      std::vector<std::string> un = p.unpack;
+      un.push_back(dir + "/" + name);
+      ref_name = un[0] + " -dc";
+      RunMs(un);  // into the page cache
+      ref = MedianMs(runs, [&] { return RunMs(un); });
+    }
+    const double screen = MedianMs(runs, [&] { return FirstScreenMs(xov, dir, name); });
+    const double peak = static_cast<double>(PeakKb(dir + "/" + name)) / 1024;
+    const double text = static_cast<double>(bytes) / (1 << 20);
+    std::printf("%-8s %-12s %8.1f %-10s %9.1f %10.1f %7.2f %8.1f %7.2f\n", what.c_str(),
+                name.c_str(), text, ref_name.c_str(), ref, screen, screen / ref, peak, peak / text);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+}  // namespace xov::bench
+
+int main(int argc, char** argv) {
+  using namespace xov::bench;
+  if (argc == 3 && std::string(argv[1]) == "--child") return ChildLoad(argv[2]);
+  try {
+    std::string gen_listing;
+    CommonArgs args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
+      if (opt == "--gen-listing" && next) {
+        gen_listing = next;
+        return 2;
+      }
+      return 0;
+    });
+    const uint64_t entries = args.sizes.empty() ? 1000000 : args.sizes.front();
+    std::printf("%llu entries; index generator: %s; listing generator: %s; medians of %d\n",
+                static_cast<unsigned long long>(entries),
+                args.gen.empty() ? "built-in" : args.gen.c_str(),
+                gen_listing.empty() ? "built-in" : gen_listing.c_str(), args.runs);
+    std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s\n", "shape", "file", "text MB",
+                "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text");
+    ScratchDir dir("bench_packed");
+    const IndexFile ix = MakeIndex(args.gen, dir.File("00index"), entries);
+    Measure("index", dir.Path(), "00index", ix.bytes, args.runs);
+    uint64_t listing_bytes = 0;
+    if (gen_listing.empty()) {
+      listing_bytes = WriteListing(dir.File("ls-lR"), entries);
+    } else {
+      RunMs({"python3", gen_listing, std::to_string(entries), dir.File("ls-lR"), "--seed", "1"});
+      FILE* f = std::fopen(dir.File("ls-lR").c_str(), "rb");
+      if (f == nullptr) throw std::runtime_error("the listing generator wrote nothing");
+      std::fseek(f, 0, SEEK_END);
+      listing_bytes = static_cast<uint64_t>(std::ftell(f));
+      std::fclose(f);
+    }
+    Measure("listing", dir.Path(), "ls-lR", listing_bytes, args.runs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_packed: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
