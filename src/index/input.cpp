@@ -116,8 +116,10 @@ void InputO::StartUnpacking() {
 size_t InputO::ReadSome(size_t n) {
   if (unpack_) return unpack_->Read(buf_.data() + end_, n);
   size_t got = std::min(n, head_.size());
-  std::memcpy(buf_.data() + end_, head_.data(), got);
-  head_.erase(0, got);
+  if (got > 0) {
+    std::memcpy(buf_.data() + end_, head_.data(), got);
+    head_.erase(0, got);
+  }
   while (got < n) {
     char* to = buf_.data() + end_ + got;
     ssize_t r =

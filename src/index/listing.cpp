@@ -79,27 +79,27 @@ struct Fields {
   void Add(std::string_view s) { f[n++] = {s.data(), s.size()}; }
 };
 
-// Bit i set where p[i] is a blank, for 64 bytes of which the first `n` are
-// the line's; the rest count as blanks.
+// Bit i set where p[i] is a blank, for i below `n` (at most 64); every bit
+// from `n` on is set, as if the line went on in blanks.
 uint64_t BlankMask(const char* p, size_t n) {
-  char pad[64];
-  if (n < 64) {
-    std::memset(pad, ' ', sizeof pad);
-    std::memcpy(pad, p, n);
-    p = pad;
-  }
-  uint64_t mask = 0;
+  uint64_t mask = n < 64 ? ~uint64_t{0} << n : 0;
+  size_t i = 0;
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    mask |=
-        static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))))
-        << (16 * i);
+  auto blanks16 = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(
+        static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))));
+  };
+  for (; i + 16 <= n; i += 16) mask |= blanks16(p + i) << i;
+  // The last bytes: the 16 that end with them, so that nothing past the
+  // line is read.
+  if (i < n && n >= 16) {
+    mask |= (blanks16(p + n - 16) >> (16 - (n - i))) << i;
+    i = n;
   }
-#else
-  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(p[i] == ' ') << i;
 #endif
+  for (; i < n; ++i) mask |= static_cast<uint64_t>(p[i] == ' ') << i;
   return mask;
 }
 

@@ -215,6 +215,32 @@ TEST(Unpack, TextBeyondTheLimitIsOutOfMemory) {
   }
 }
 
+// The start-up figure follows the compressed bytes: of the file's size for
+// a regular file, rising to all of it; for a pipe, with no size.
+TEST(Unpack, ProgressCountsTheCompressedBytes) {
+  for (Pack pack : kPacks) {
+    SCOPED_TRACE(PackName(pack));
+    const std::string packed = Packed(pack, Text());
+    test_support::TempFile file(packed);
+    InputO in(4096);
+    ASSERT_TRUE(in.Open(file.Path()));
+    std::vector<uint64_t> done;
+    tree::RootO root;
+    InitRoot(root, in, [&](uint64_t read, uint64_t size) {
+      EXPECT_EQ(size, packed.size());
+      EXPECT_LE(read, packed.size());
+      if (!done.empty()) {
+        EXPECT_GE(read, done.back());
+      }
+      done.push_back(read);
+    });
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.back(), packed.size());
+    // Many calls while the text, several times larger, is read.
+    EXPECT_GT(done.size(), 10u);
+  }
+}
+
 TEST(Unpack, SignaturesAreTheFirstBytesOnly) {
   using namespace std::string_view_literals;
   struct Case {
