@@ -294,7 +294,19 @@ size_t Unpacker::ReadPacked(char* to, size_t n) {
   }
 }
 
-bool Unpacker::Hand(std::vector<char>&& piece) {
+std::unique_ptr<char[]> Unpacker::Room() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!spare_.empty()) {
+      std::unique_ptr<char[]> room = std::move(spare_.back());
+      spare_.pop_back();
+      return room;
+    }
+  }
+  return std::unique_ptr<char[]>(new char[kTextPiece]);
+}
+
+bool Unpacker::Hand(Piece&& piece) {
   std::unique_lock<std::mutex> lock(mu_);
   changed_.wait(lock, [&] { return stop_ || ready_.size() < kAhead; });
   if (stop_) return false;
@@ -311,9 +323,9 @@ void Unpacker::Run(Packing packing, std::string head) {
     Span s{reinterpret_cast<const uint8_t*>(packed.data()), head.size(), nullptr, 0};
     bool end = false;
     uint64_t total = 0;
-    std::vector<char> piece(kTextPiece);
-    s.out = reinterpret_cast<uint8_t*>(piece.data());
-    s.out_n = piece.size();
+    Piece piece{Room(), kTextPiece};
+    s.out = reinterpret_cast<uint8_t*>(piece.data.get());
+    s.out_n = piece.size;
     for (;;) {
       if (s.in_n == 0 && !end) {
         s.in_n = ReadPacked(packed.data(), packed.size());
@@ -325,15 +337,15 @@ void Unpacker::Run(Packing packing, std::string head) {
       const size_t in_before = s.in_n, out_before = s.out_n;
       const bool done = decoder->Step(s, end);
       const bool moved = s.in_n != in_before || s.out_n != out_before;
-      const size_t made = piece.size() - s.out_n;
+      const size_t made = kTextPiece - s.out_n;
       if (s.out_n == 0 || (done && made > 0)) {
         total += made;
         if (total > limit_) throw std::bad_alloc();
-        piece.resize(made);
+        piece.size = made;
         if (!Hand(std::move(piece))) return;
-        piece.assign(kTextPiece, 0);
-        s.out = reinterpret_cast<uint8_t*>(piece.data());
-        s.out_n = piece.size();
+        piece = {Room(), kTextPiece};
+        s.out = reinterpret_cast<uint8_t*>(piece.data.get());
+        s.out_n = piece.size;
       }
       if (done) break;
       if (moved) continue;
@@ -368,12 +380,13 @@ size_t Unpacker::Read(char* to, size_t n) {
       if (failure_) std::rethrow_exception(failure_);
       break;
     }
-    std::vector<char>& front = ready_.front();
-    const size_t k = std::min(n - got, front.size() - front_at_);
-    std::memcpy(to + got, front.data() + front_at_, k);
+    Piece& front = ready_.front();
+    const size_t k = std::min(n - got, front.size - front_at_);
+    std::memcpy(to + got, front.data.get() + front_at_, k);
     got += k;
     front_at_ += k;
-    if (front_at_ == front.size()) {
+    if (front_at_ == front.size) {
+      spare_.push_back(std::move(front.data));
       ready_.pop_front();
       front_at_ = 0;
       changed_.notify_all();

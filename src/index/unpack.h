@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -55,7 +56,14 @@ class Unpacker {
   void Run(Packing packing, std::string head);
   // Hands a full piece to the reader, waiting while enough wait; false
   // when the reader has gone.
-  bool Hand(std::vector<char>&& piece);
+  struct Piece {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
+  bool Hand(Piece&& piece);
+  // A piece's room: one handed out before and read through, or a new one
+  // (its bytes not cleared: they are written before they are read).
+  std::unique_ptr<char[]> Room();
   // Reads compressed bytes; 0 at the end, or when told to stop.
   size_t ReadPacked(char* to, size_t n);
 
@@ -64,7 +72,8 @@ class Unpacker {
   uint64_t limit_;
   mutable std::mutex mu_;
   std::condition_variable changed_;
-  std::deque<std::vector<char>> ready_;  // under mu_
+  std::deque<Piece> ready_;                    // under mu_
+  std::vector<std::unique_ptr<char[]>> spare_;  // under mu_
   size_t front_at_ = 0;                  // bytes of ready_.front() handed out
   bool ended_ = false;                   // under mu_: no piece follows
   bool stop_ = false;                    // under mu_
