@@ -65,8 +65,8 @@ bool IsMode(std::string_view s) {
 
 // Blank-separated fields with their places in the line.
 struct Fields {
-  // Links, owner, group, size and a date of three fields, and one more.
-  static constexpr size_t kMost = 8;
+  // Links, owner, group, size and a date of up to three fields.
+  static constexpr size_t kMost = 7;
   // Left unset until found: clearing them took a sixth of the line's time.
   struct Field {
     const char* p;
@@ -76,7 +76,7 @@ struct Fields {
   std::string_view operator[](size_t i) const {
     return i < n ? std::string_view(f[i].p, f[i].n) : std::string_view();
   }
-  void Add(std::string_view s) { f[n++] = {s.data(), s.size()}; }
+  void Add(const char* p, size_t len) { f[n++] = {p, len}; }
 };
 
 // Bit i set where p[i] is a blank, for i below `n` (at most 64); every bit
@@ -125,19 +125,34 @@ void Split(std::string_view line, size_t at, Fields& out) {
       if (e == 0) break;  // the field goes on in the next 64 bytes
       pos += static_cast<size_t>(__builtin_ctzll(e));
       const size_t end = std::min(base + pos, line.size());
-      out.Add(line.substr(start, end - start));
+      out.Add(line.data() + start, end - start);
       start = kNone;
     }
   }
-  if (start != kNone && out.n < Fields::kMost) out.Add(line.substr(start));
+  if (start != kNone && out.n < Fields::kMost) out.Add(line.data() + start, line.size() - start);
 }
 
 bool IsMonth(std::string_view s) {
-  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  if (s.size() != 3 || s[0] < 'A' || s[0] > 'S') return false;
-  for (size_t i = 0; i < kMonths.size(); i += 3)
-    if (kMonths[i] == s[0] && kMonths[i + 1] == s[1] && kMonths[i + 2] == s[2]) return true;
-  return false;
+  if (s.size() != 3) return false;
+  // The three letters as one number: a switch, not a search.
+  switch ((static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 16) |
+          (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) | static_cast<uint8_t>(s[2])) {
+    case 'J' << 16 | 'a' << 8 | 'n':
+    case 'F' << 16 | 'e' << 8 | 'b':
+    case 'M' << 16 | 'a' << 8 | 'r':
+    case 'A' << 16 | 'p' << 8 | 'r':
+    case 'M' << 16 | 'a' << 8 | 'y':
+    case 'J' << 16 | 'u' << 8 | 'n':
+    case 'J' << 16 | 'u' << 8 | 'l':
+    case 'A' << 16 | 'u' << 8 | 'g':
+    case 'S' << 16 | 'e' << 8 | 'p':
+    case 'O' << 16 | 'c' << 8 | 't':
+    case 'N' << 16 | 'o' << 8 | 'v':
+    case 'D' << 16 | 'e' << 8 | 'c':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // HH:MM, and with `seconds` HH:MM:SS with an optional fraction.
