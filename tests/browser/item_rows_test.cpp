@@ -44,6 +44,27 @@ TEST_F(ItemRowsTest, LongNameWithThreeDigitSizePushesTheRestRight) {
   EXPECT_EQ(Cells(1, 1, 32), "abcdefghijklmnopqrst 100  twenty");
 }
 
+// A listing's disc images: sizes past 2 GiB in kilobytes like any other, a
+// number too wide for its column moving the rest of the row right.
+TEST_F(ItemRowsTest, SizesFromTwoGibibytesShowInKilobytes) {
+  struct Case {
+    const char* name;
+    int64_t size;
+    const char* cells;
+  } cases[] = {
+      {"disc.iso", 2147483648, "disc.iso        2097152  Image"},
+      {"disc.iso", 4700000000, "disc.iso        4589844  Image"},
+      {"release-disc-one.iso", 4700000000, "release-disc-one.iso 4589844  Image"},
+      {"x", int64_t{1} << 40, "x            1073741824  Image"},
+  };
+  for (const Case& c : cases) {
+    root.AddFile(c.name, "Image", c.size);
+    ShowFileRow(LastFile(), 0, false);
+    const std::string want = c.cells;
+    EXPECT_EQ(Cells(1, 1, static_cast<int>(want.size())), want) << c.size;
+  }
+}
+
 TEST_F(ItemRowsTest, DirRowRightAlignsItsCountsOrFollowsTheNameDirectly) {
   struct Case {
     std::string name;
