@@ -18,7 +18,7 @@ constexpr int Left = 23, Width = 36, FirstRow = 11, LastRow = 13;
 constexpr std::string_view Label = "Text shown as ";
 
 void Draw() {
-  const std::string text = std::string(Label) + std::string(EncodingName(TextEncoding()));
+  const std::string text = std::string(Label) + std::string(EncodingName(ViewEncoding()));
   TextColor(MenuCol);
   TextBackground(MenuBack);
   for (int row = FirstRow; row <= LastRow; ++row) {
@@ -48,7 +48,7 @@ Encoding NextEncoding(Encoding enc) {
 void SwitchEncoding(Backdrop& back) {
   KeyStroke k;
   do {
-    SetTextEncoding(NextEncoding(TextEncoding()));
+    SetViewEncoding(NextEncoding(ViewEncoding()));
     back.Refit();
     Draw();
     k = WaitForClosingKey(&back, Draw);

@@ -14,7 +14,7 @@ void RowText::Str(std::string_view s) {
 }
 
 void RowText::Text(std::string_view s) {
-  Add(s, console::TextEncoding());
+  Add(s, console::ViewEncoding());
 }
 
 void RowText::Chr(uint8_t c) {

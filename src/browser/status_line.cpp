@@ -133,7 +133,7 @@ void StatusO::DrawDir() {
     // the field keeps its end, never half of a wide character.
     std::vector<Cell> cells(2 * dir_.size() + 1);
     const int64_t used =
-        LayOutText(dir_, TextEncoding(), cells.data(), 0, static_cast<int64_t>(cells.size()));
+        LayOutText(dir_, ViewEncoding(), cells.data(), 0, static_cast<int64_t>(cells.size()));
     int64_t from = 0;
     if (used > width) {
       WriteStr(Ellipsis);

@@ -137,14 +137,6 @@ std::u32string Glyphs(int x, int y) {
   return GlyphsOf(c.Chr, c.Text, it == ScrMarks.end() ? nullptr : &it->second);
 }
 
-Encoding TextEncoding() {
-  return Console.TextEnc;
-}
-
-void SetTextEncoding(Encoding enc) {
-  Console.TextEnc = enc;
-}
-
 void Move12(const uint8_t* src, uint8_t* dest, uint32_t count) {
   for (uint32_t k = 0; k < count; ++k) dest[2 * k] = src[k];
 }

@@ -71,10 +71,6 @@ void CrtGotoXY(int x, int y);
 // The warning beep.
 void Beep();
 
-// The encoding the index's text is shown in, for the rest of the run.
-Encoding TextEncoding();
-void SetTextEncoding(Encoding enc);
-
 // What a cell shows, from its byte, text and marks (null when none).
 std::u32string GlyphsOf(uint8_t chr, char32_t text, const std::u32string* marks);
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/encoding.h"
 #include "console/platform.h"
 
 namespace xov::console {
@@ -29,8 +28,6 @@ struct ConsoleState {
   // that have any, by cell number.
   std::vector<char32_t> ScrText = std::vector<char32_t>(static_cast<size_t>(RefCols) * RefRows, 0);
   CellMarks ScrMarks;
-  // How the index's text is read for the screen, for the whole run.
-  Encoding TextEnc = Encoding::Cp437;
   // Byte offset of the output cell; always even. May point past the image,
   // in which case writes are dropped.
   uint32_t Addr = 0;

@@ -54,6 +54,7 @@ Frame RecordingScreen::Now() const {
 
 void BrowserTest::SetUp() {
   console::AttachPlatform(screen);
+  console::SetViewEncoding(console::Encoding::Cp437);  // as a run starts
   ResetBrowser();
   InstallPresenter([this](const tree::FileO& f) {
     appended.push_back(std::string(f.Mum()->FName()) + "/" + std::string(f.Name()));

@@ -62,7 +62,7 @@ TEST_F(EncodingWindowTest, AltECyclesTheEncodingsAndTheNextKeyClosesTheWindow) {
         EXPECT_EQ(f.Row(y), std::string(80, ' ')) << s.frame << " " << y;
     }
   }
-  EXPECT_EQ(TextEncoding(), Encoding::Utf8) << "the choice stays";
+  EXPECT_EQ(ViewEncoding(), Encoding::Utf8) << "the choice stays";
 }
 
 TEST_F(EncodingWindowTest, TheStatusPathAndTheListBeneathUseTheNewEncoding) {

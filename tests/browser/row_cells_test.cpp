@@ -32,7 +32,7 @@ class RowCellsTest : public BrowserTest {
   // Draws one file row (as the bar, so every cell has its colour) with
   // `desc` from column 26 in `enc`, and shows it.
   void DrawDesc(std::string_view desc, Encoding enc, std::string_view name = "a.txt") {
-    console::SetTextEncoding(enc);
+    console::SetViewEncoding(enc);
     root.AddFile(name, desc, 1024);
     ShowFileRow(*root.FileL(), 0, true);
     console::ShowScr();
@@ -149,7 +149,7 @@ TEST_F(RowCellsTest, TheByteOfATextCellIsACodePageStandIn) {
 
 TEST_F(RowCellsTest, TheStatusPathIsLaidOutInCellsAndCutAtItsStart) {
   Status.Init();
-  console::SetTextEncoding(Encoding::Utf8);
+  console::SetViewEncoding(Encoding::Utf8);
   const std::string cjk = "\xE6\x97\xA5";
   struct Case {
     std::string path;
