@@ -35,7 +35,7 @@ std::string Utf8Index() {
 constexpr char32_t kTail = static_cast<char32_t>(-1);
 
 struct LocaleCase {
-  const char* lc_all;
+  const char* lang;
   // The first description as the terminal shows it from column 26; '|'
   // stands for the right half of a wide character.
   std::u32string row1;
@@ -49,7 +49,13 @@ TEST_P(Utf8IndexShows, ItsWordsInUtf8View) {
   const LocaleCase& c = GetParam();
   TempDir dir;
   WriteWhole(dir.File("00index.txt"), Utf8Index());
-  PtySession s(XovOptions({dir.Path(), {}, "xterm-256color", 80, 25, {}, {{"LC_ALL", c.lc_all}}}));
+  PtySession s(XovOptions({dir.Path(),
+                           {},
+                           "xterm-256color",
+                           80,
+                           25,
+                           {},
+                           {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.lang}}}));
   ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
   ASSERT_TRUE(ViewAsUtf8(s)) << s.ScreenText();
   s.WaitSettled();
@@ -73,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LocaleCase{"C.UTF-8", U"Café crème 日|本|語| notes", U"thé.txt  ", U'\u0301'},
                     // Stand-ins: a wide character's two cells show "? ".
                     LocaleCase{"C", U"Cafe creme ? ? ?  notes", U"the.txt  ", 0}),
-    [](const auto& info) { return std::string(info.param.lc_all[1] == '\0' ? "C" : "Utf8"); });
+    [](const auto& info) { return std::string(info.param.lang[1] == '\0' ? "C" : "Utf8"); });
 
 }  // namespace
 }  // namespace xov::e2e
