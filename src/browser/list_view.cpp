@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "browser/encoding_window.h"
 #include "browser/help_window.h"
 #include "browser/message_window.h"
 #include "browser/search_window.h"
@@ -185,6 +186,7 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
     {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(AltH), &ListViewO::Help},
+    {KeyStroke::Ext(AltE), &ListViewO::SwitchEncoding},
     {KeyStroke::Ext(F1), &ListViewO::Help},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
@@ -233,6 +235,9 @@ void ListViewO::QuitAll() {
 }
 void ListViewO::Help() {
   ShowHelp(*this);
+}
+void ListViewO::SwitchEncoding() {
+  browser::SwitchEncoding(*this);
 }
 void ListViewO::IgnorePaste() {
   SkipPaste(this, [] {});
