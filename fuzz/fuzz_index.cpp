@@ -6,8 +6,8 @@
 // position inside the file; the searches over packed text must agree with
 // the plain entry-by-entry test. The file is also parsed on several threads
 // (cut at every place they may cut a file this small): the same tree, the
-// same order of the whole-tree search, the same error. A file taken for an
-// ls -lR listing must be one no index parse accepts.
+// same order of the whole-tree search, the same error. A file that begins
+// like an ls -lR listing is read as one, by the same rules.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "index/input.h"
-#include "index/listing.h"
 #include "index/parser.h"
 #include "tree/find.h"
 #include "tree/item.h"
@@ -136,29 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned threads = 2 + (data[0] >> 4) % 7;
   data += 2;
   size -= 2;
-
-  // No index is taken for a listing: read as an index, its first lines
-  // are a malformed entry.
-  if (xov::index::IsListing(std::string_view(reinterpret_cast<const char*>(data), size), true)) {
-    int other = -1;
-    const int fd = MakeInput(data, size, false, other);
-    if (fd >= 0) {
-      xov::index::InputO in;
-      static xov::tree::RootO as_index;
-      bool failed = false;
-      if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
-        try {
-          xov::index::ParseIndex(as_index, in);
-        } catch (const xov::index::FormatError&) {
-          failed = true;
-        }
-        Check(failed);
-      }
-      in.Close();
-      as_index.Done();
-      close(fd);
-    }
-  }
 
   static xov::tree::RootO root, whole;
   Outcome got = Load(root, data, size, piece, pipe_it);

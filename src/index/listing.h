@@ -14,8 +14,8 @@ namespace xov::index {
 
 // True when text beginning with `ahead` is a listing: after blank lines, a
 // `total N` line (followed by an entry line, a blank line or the end), or a
-// header line ending in ":" followed by `total N`. No index is one: there
-// either line would be an entry whose size line is malformed.
+// header line ending in ":" followed by `total N`. An index begins with its
+// root's entries, and a real one with none of these lines.
 // `whole` says that `ahead` is all the text; else a line it holds no line
 // end of may go on beyond it, and tells nothing.
 bool IsListing(std::string_view ahead, bool whole);

@@ -23,9 +23,7 @@ struct CloseOnExit {
   }
 };
 
-}  // namespace
-
-void ParseIndex(tree::RootO& root, InputO& f00) {
+void ParseInOrder(tree::RootO& root, InputO& f00) {
   BlockParser parse(f00);
   parse.ParseBlock(&root);
   for (;;) {
@@ -37,7 +35,6 @@ void ParseIndex(tree::RootO& root, InputO& f00) {
   }
 }
 
-namespace {
 // Enough for blank lines and the two lines after them.
 constexpr size_t kListingLook = 4096;
 
@@ -72,7 +69,7 @@ LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress
     if (result.listing)
       ParseListing(root, f00, result);
     else
-      ParseIndex(root, f00);
+      ParseInOrder(root, f00);
   } catch (FormatError& e) {
     e.unpacked = f00.Packed() != Packing::None;
     // A damaged stream may unpack to text that breaks the format before

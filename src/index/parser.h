@@ -35,10 +35,6 @@ struct Threading {
 LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
                     const Threading& threading = {});
 
-// The index parse in file order on this thread, from where `f00` stands,
-// into `root`; what InitRoot does for a pipe or a small file.
-void ParseIndex(tree::RootO& root, InputO& f00);
-
 // The message for a format error: "File format error at position N:", CR LF,
 // the line with control bytes and bytes from 128 up shown as code page 437
 // glyphs in UTF-8, CR LF.

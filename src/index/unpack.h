@@ -72,13 +72,13 @@ class Unpacker {
   uint64_t limit_;
   mutable std::mutex mu_;
   std::condition_variable changed_;
-  std::deque<Piece> ready_;                    // under mu_
+  std::deque<Piece> ready_;                     // under mu_
   std::vector<std::unique_ptr<char[]>> spare_;  // under mu_
-  size_t front_at_ = 0;                  // bytes of ready_.front() handed out
-  bool ended_ = false;                   // under mu_: no piece follows
-  bool stop_ = false;                    // under mu_
-  std::exception_ptr failure_;           // under mu_
-  uint64_t packed_read_ = 0;             // under mu_
+  size_t front_at_ = 0;                         // bytes of ready_.front() handed out
+  bool ended_ = false;                          // under mu_: no piece follows
+  bool stop_ = false;                           // under mu_
+  std::exception_ptr failure_;                  // under mu_
+  uint64_t packed_read_ = 0;                    // under mu_
   std::thread thread_;
 };
 

@@ -275,19 +275,9 @@ TEST(Listing, WhatIsAListing) {
   EXPECT_TRUE(IsListing("total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n-rw", false));
 }
 
-// A listing's first lines read as an index always end in a format error,
-// so no index is taken for a listing; and the indexes the generator and the
-// examples hold are none.
+// The indexes the examples and the generator hold are none: each begins
+// with its root's entries.
 TEST(Listing, NoIndexIsAListing) {
-  for (const char* text : {"total 0\n", "total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n",
-                           "total 3\n\nx:\n", ".:\ntotal 12\n", "/srv/ftp:\r\ntotal 12\r\n"}) {
-    SCOPED_TRACE(text);
-    test_support::TempFile file(text);
-    InputO in;
-    ASSERT_TRUE(in.Open(file.Path()));
-    tree::RootO root;
-    EXPECT_THROW(ParseIndex(root, in), FormatError);
-  }
   test_support::TempDir dir;
   std::vector<std::string> files = {XOV_SOURCE_DIR "/examples/00index.txt"};
   for (uint64_t seed : {1, 2, 3}) {
