@@ -248,8 +248,11 @@ ListingLine ReadListingLine(std::string_view line) {
     if (at < line.size() && line[at] != ' ') return out;
     Fields fs;
     Split(line, at, fs);
-    // Links, owner, size (BSD) or links, owner, group, size (GNU).
-    for (size_t k = 3; k <= 4 && k < fs.n; ++k) {
+    // Links, owner, group, size (GNU, the more common, first) or links,
+    // owner, size (BSD). At most one can match: the field before a date
+    // is the size, all digits, which no date begins with.
+    for (size_t k : {size_t{4}, size_t{3}}) {
+      if (k >= fs.n) continue;
       const size_t date_n = DateFields(fs, k);
       if (date_n == 0 || !AllDigits(fs[0]) || !AllDigits(fs[k - 1], 1, 19)) continue;
       const std::string_view last = fs[k + date_n - 1];
