@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "index/blocked_signals.h"
 
@@ -252,8 +253,14 @@ Unpacker::Unpacker(Packing packing, int fd, std::string head, uint64_t limit)
     : fd_(fd), wake_(eventfd(0, EFD_CLOEXEC)), limit_(limit) {
   packed_read_ = head.size();
   SignalsBlocked blocked;
-  thread_ = std::thread(
-      [this, packing, head = std::move(head)]() mutable { Run(packing, std::move(head)); });
+  try {
+    thread_ = std::thread(
+        [this, packing, head = std::move(head)]() mutable { Run(packing, std::move(head)); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the machine is out of what threads take.
+    if (wake_ >= 0) ::close(wake_);
+    throw std::bad_alloc();
+  }
 }
 
 Unpacker::~Unpacker() {
