@@ -107,6 +107,25 @@ uint64_t BlankMask(const char* p, size_t n) {
 // the name, which is never split on. The blanks are found 64 bytes at a
 // time: a loop over the bytes was most of the listing's parse.
 void Split(std::string_view line, size_t at, Fields& out) {
+  // Mostly every field wanted lies in the first 64 bytes: the fields' first
+  // and last bytes are then bits of two masks, taken in turn.
+  {
+    const size_t len = std::min<size_t>(64, line.size() - std::min(at, line.size()));
+    const uint64_t words = ~BlankMask(line.data() + at, len);
+    uint64_t firsts = words & ~(words << 1);
+    uint64_t lasts = words & ~(words >> 1);
+    // A word in the last byte may go on past the 64.
+    if (at + 64 < line.size()) lasts &= ~(uint64_t{1} << 63);
+    while (firsts != 0 && lasts != 0 && out.n < Fields::kMost) {
+      const auto a = static_cast<size_t>(__builtin_ctzll(firsts));
+      const auto b = static_cast<size_t>(__builtin_ctzll(lasts));
+      firsts &= firsts - 1;
+      lasts &= lasts - 1;
+      out.Add(line.data() + at + a, b - a + 1);
+    }
+    if (out.n == Fields::kMost || at + 64 >= line.size()) return;
+    out.n = 0;  // the rest as below, from the start
+  }
   constexpr size_t kNone = SIZE_MAX;
   size_t start = kNone;  // of a field not yet ended
   for (size_t base = at; base < line.size() && out.n < Fields::kMost; base += 64) {
