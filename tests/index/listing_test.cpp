@@ -139,6 +139,14 @@ TEST(Listing, EntryLinesOfEachForm) {
       {"a name that looks like a date",
        "-rw-r--r-- 1 o g 3 Jan 12  2019 Feb 3 2001",
        {{"", "Feb 3 2001", 'f', 3, "Jan 12  2019"}}},
+      // Fields past the line's first 64 bytes, and one across that place.
+      {"long owner and group",
+       "-rw-r--r-- 1 averyveryverylongownername averyveryverylonggroupname 12345 Jan 12  2019 a b",
+       {{"", "a b", 'f', 12345, "Jan 12  2019"}}},
+      {"a size across the 64th byte",
+       "-rw-r--r-- 1 owner-name-of-thirty-chars-abcd group-of-twenty-four-ch 123456789 Jan 12  "
+       "2019 x",
+       {{"", "x", 'f', 123456789, "Jan 12  2019"}}},
       {"a character device", "crw-rw---- 1 root tty 4, 0 Jan 12 13:45 tty0", {}},
       {"a block device", "brw-rw---- 1 root disk 8, 0 Jan 12 13:45 sda", {}},
       {"a pipe", "prw-r--r-- 1 o g 0 Jan 12 13:45 fifo", {}},
