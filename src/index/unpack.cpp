@@ -26,8 +26,8 @@ namespace xov::index {
 
 namespace {
 
-constexpr size_t kPackedPiece = size_t{256} << 10;
-constexpr size_t kTextPiece = size_t{256} << 10;
+constexpr size_t kPackedPiece = size_t{128} << 10;
+constexpr size_t kTextPiece = size_t{128} << 10;
 // Pieces unpacked ahead of the reader: enough to ride out an uneven pace,
 // few enough to add little to the load's memory.
 constexpr size_t kAhead = 2;
