@@ -26,31 +26,11 @@ std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
 
-// NAME downloads to NAME.part: a pick of that very name would be taken for
-// NAME's unfinished bytes (already here), or be mixed into them.
-void DropPartNames(Plan& plan, const std::map<std::string, std::string>& taken,
-                   const std::vector<std::string>& wheres) {
-  constexpr std::string_view suffix = ".part";
-  std::vector<Job> kept;
-  for (size_t i = 0; i < plan.jobs.size(); ++i) {
-    const std::string& rel = plan.jobs[i].local;
-    std::string owner = rel.substr(0, rel.size() - std::min(rel.size(), suffix.size()));
-    if (rel.ends_with(suffix) && taken.count(owner) != 0)
-      plan.problems.push_back(
-          {ProblemKind::Refused,
-           "refused: " + wheres[i] + ": the name under which " + owner + " downloads"});
-    else
-      kept.push_back(std::move(plan.jobs[i]));
-  }
-  plan.jobs = std::move(kept);
-}
-
 }  // namespace
 
 Plan MakePlan(const Selection& selection, const std::map<std::string, std::string>& mirrors) {
   Plan plan;
   std::map<std::string, std::string> taken;  // local path -> server it comes from
-  std::vector<std::string> wheres;           // each job's entry, for a refusal
   bool unspecified_hint = false;
   std::set<std::string> hosts_hinted;
   for (const UnreadLine& u : selection.unread)
@@ -96,9 +76,7 @@ Plan MakePlan(const Selection& selection, const std::map<std::string, std::strin
       continue;
     }
     plan.jobs.push_back({JoinUrl(base, rel), rel});
-    wheres.push_back(where);
   }
-  DropPartNames(plan, taken, wheres);
   if (unspecified_hint)
     plan.notes.push_back(
         "give the server of the entries under \"Unspecified FTP server:\" with "

@@ -6,20 +6,25 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "fetch/curl_transfer.h"
 #include "fetch/part_file.h"
+#include "fetch/url_text.h"
 
 namespace xov::fetch {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int ShortageDelayMs = 200;
 
 class CurlGlobal {
  public:
@@ -65,8 +70,8 @@ class Engine {
           if (it->easy.get() != msg->easy_handle) continue;
           CURLcode code = msg->data.result;
           curl_multi_remove_handle(multi_.get(), it->easy.get());
-          Done(*it, code);
-          active_.erase(it);
+          // Launch may have taken a failed follow-up out already.
+          if (Done(*it, code)) active_.erase(it);
           break;
         }
       }
@@ -110,13 +115,12 @@ class Engine {
   void Start(const Pending& p) {
     const Job& job = jobs_[p.job];
     auto placed = tree_.Place(job.local);
-    if (auto* err = std::get_if<PlaceError>(&placed)) {
-      Finish(p.job, {err->refused ? Outcome::Refused : Outcome::Failed, err->reason, 0});
-      return;
-    }
+    if (auto* err = std::get_if<PlaceError>(&placed)) return PlaceFailed(p, *err);
     Transfer t;
     t.job = p.job;
     t.failures = p.failures;
+    t.url = job.url;
+    t.pick = job.local;
     t.place = std::move(std::get<FilePlace>(placed));
     struct stat st {};
     if (::fstatat(t.place.dir.Get(), t.place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -127,42 +131,132 @@ class Engine {
       return;
     }
     auto part = OpenPart(t.place);
-    if (auto* err = std::get_if<PlaceError>(&part)) {
-      Finish(p.job, {err->refused ? Outcome::Refused : Outcome::Failed, err->reason, 0});
-      return;
-    }
+    if (auto* err = std::get_if<PlaceError>(&part)) return PlaceFailed(p, *err);
     t.part = std::move(std::get<UniqueFd>(part));
     t.offset = PartSize(t.part);
+    // Kept bytes are continued only when their record says they are this
+    // pick's, from this source; the server is asked first whether its file
+    // is still the version they are of.
+    std::optional<ResumeRecord> record;
+    if (t.offset > 0) record = ReadRecord(t.place);
+    if (record && record->pick == job.local && record->url == WithoutPassword(job.url) &&
+        record->validator.Known()) {
+      t.probe = true;
+      t.expected = record->validator;
+    } else if (t.offset > 0) {
+      if (!DropPart(t.place, t.part)) {
+        Finish(p.job, {Outcome::Failed, "cannot remove " + PartShown(t.place), 0});
+        return;
+      }
+      return Start(p);
+    }
     active_.push_back(std::move(t));
-    Transfer& a = active_.back();  // list nodes stay put: curl keeps this address
-    if (!SetUpTransfer(a, job.url, {settings_.connect_timeout_s, settings_.stall_time_s}) ||
+    Launch(active_.back());
+  }
+
+  // Sets up and adds the transfer at the back of active_ (list nodes stay
+  // put: curl keeps this address); on failure it is taken out again.
+  void Launch(Transfer& a) {
+    if (!SetUpTransfer(a, {settings_.connect_timeout_s, settings_.stall_time_s}) ||
         curl_multi_add_handle(multi_.get(), a.easy.get()) != CURLM_OK) {
       ClosePart(a.place, a.part);
-      Finish(p.job, {Outcome::Failed, "the transfer library cannot start", 0});
-      active_.pop_back();
+      Finish(a.job, {Outcome::Failed, "the transfer library cannot start", 0});
+      for (auto it = active_.begin(); it != active_.end(); ++it)
+        if (&*it == &a) {
+          active_.erase(it);
+          break;
+        }
     }
   }
 
-  void Done(Transfer& t, CURLcode code) {
-    if (code == CURLE_OK && t.write_error.empty()) {
-      int64_t size = PartSize(t.part);
-      std::string error = CommitPart(t.place, t.part);
-      if (!error.empty()) return Retry(t, error);
-      Finish(t.job, {Outcome::Fetched, "", size});
-      return;
+  // Running short of descriptors while others run: wait for them to end,
+  // not counted as a failure.
+  void PlaceFailed(const Pending& p, const PlaceError& err) {
+    if (err.refused) return Finish(p.job, {Outcome::Refused, err.reason, 0});
+    if (err.error == EMFILE || err.error == ENFILE || err.error == ENOMEM) {
+      if (!active_.empty()) return Postpone(p.job, p.failures);
+      if (p.failures + 1 <= settings_.retries) return Postpone(p.job, p.failures + 1);
     }
-    // Fetched again from the start, not counted as a failure; the .part
-    // goes at once, so a stop before the new start leaves none.
+    Finish(p.job, {Outcome::Failed, err.reason, 0});
+  }
+
+  void Postpone(size_t job, int failures) {
+    queue_.push_back({job, failures, Clock::now() + std::chrono::milliseconds(ShortageDelayMs)});
+  }
+
+  // False when the transfer goes on (the probe led to the download).
+  bool Done(Transfer& t, CURLcode code) {
+    if (t.probe) return Probed(t, code);
+    if (code == CURLE_OK && t.write_error.empty() && t.refusal.empty() && t.restart.empty()) {
+      int64_t size = PartSize(t.part);
+      int64_t want = t.offset > 0 ? t.expected.size : t.seen.size;
+      if (want >= 0 && size != want) {
+        Retry(t,
+              "the server sent " + std::to_string(size) + " of " + std::to_string(want) + " bytes",
+              true);
+        return true;
+      }
+      std::string error = CommitPart(t.place, t.part);
+      if (!error.empty()) {
+        Retry(t, error, false);
+        return true;
+      }
+      Finish(t.job, {Outcome::Fetched, "", size});
+      return true;
+    }
+    // Fetched again from the start, not counted as a failure; the kept
+    // bytes go at once, so a stop before the new start leaves none.
     if (ResumeRefused(t, code) && DropPart(t.place, t.part)) {
       queue_.push_front({t.job, t.failures});
-      return;
+      return true;
     }
-    Retry(t, FailureReason(t, code));
+    if (LocalShortage(t, code) && active_.size() > 1) {
+      ClosePart(t.place, t.part);
+      Postpone(t.job, t.failures);
+      return true;
+    }
+    Retry(t, FailureReason(t, code), Transient(t, code));
+    return true;
   }
 
-  void Retry(Transfer& t, const std::string& reason) {
+  // The server's answer on the file the kept bytes are of: fetch it again,
+  // name them, or fetch the rest.
+  bool Probed(Transfer& t, CURLcode code) {
+    if (code != CURLE_OK || !t.refusal.empty()) {
+      Retry(t, FailureReason(t, code), Transient(t, code));
+      return true;
+    }
+    Validator now = ProbedValidator(t);
+    ResumeRecord record{t.pick, WithoutPassword(t.url), t.expected};
+    switch (DecideResume(record, t.pick, t.url, t.offset, now)) {
+      case ResumeStep::Restart:
+        if (!DropPart(t.place, t.part)) {
+          Retry(t, "cannot remove " + PartShown(t.place), false);
+          return true;
+        }
+        queue_.push_front({t.job, t.failures});
+        return true;
+      case ResumeStep::Complete: {
+        std::string error = CommitPart(t.place, t.part);
+        if (!error.empty()) {
+          Retry(t, error, false);
+          return true;
+        }
+        Finish(t.job, {Outcome::Fetched, "", now.size});
+        return true;
+      }
+      case ResumeStep::Continue:
+        break;
+    }
+    t.probe = false;
+    t.expected = now;
+    Launch(t);
+    return false;
+  }
+
+  void Retry(Transfer& t, const std::string& reason, bool transient) {
     ClosePart(t.place, t.part);
-    if (t.failures + 1 <= settings_.retries) {
+    if (transient && t.failures + 1 <= settings_.retries) {
       queue_.push_back({t.job, t.failures + 1,
                         Clock::now() + std::chrono::milliseconds(settings_.retry_delay_ms)});
       return;
