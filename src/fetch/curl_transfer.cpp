@@ -146,6 +146,7 @@ bool BeginBody(Transfer& t) {
   if (t.offset == 0 && t.seen.Known()) {
     std::string error = WriteRecord(t.place, {t.pick, t.url, t.seen});
     if (!error.empty()) {
+      t.write_errno = errno;
       t.write_error = error;
       return false;
     }

@@ -78,6 +78,9 @@ std::variant<UniqueFd, PlaceError> LocalTree::OpenStep(int dir, const std::strin
 
 std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) const {
   UniqueFd dir(::dup(root_.Get()));
+  if (!dir.Valid())
+    return PlaceError{std::string("cannot open the output directory: ") + std::strerror(errno),
+                      false, errno};
   size_t pos = 0;
   std::string walked;
   for (size_t slash; (slash = rel.find('/', pos)) != rel.npos; pos = slash + 1) {

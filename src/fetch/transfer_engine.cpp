@@ -4,11 +4,14 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <optional>
@@ -25,6 +28,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ShortageDelayMs = 200;
+
+// A download holds up to this many descriptors at once: the FTP control and
+// data connections, the name lookup's pair, the temporary file, its
+// directory and its record.
+constexpr long DescriptorsPerTransfer = 7;
+constexpr long DescriptorsSpare = 8;  // the library's own, a record being read
+
+// How many downloads the descriptor limit (ulimit -n) leaves room for,
+// beside those already open.
+int DescriptorRoom(int wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  long open = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++open;
+  if (open == 0) open = 3;
+  long room =
+      (static_cast<long>(limit.rlim_cur) - open - DescriptorsSpare) / DescriptorsPerTransfer;
+  return static_cast<int>(std::clamp<long>(room, 1, wanted));
+}
 
 class CurlGlobal {
  public:
@@ -53,6 +78,7 @@ class Engine {
         settings_(settings),
         observer_(observer),
         results_(jobs.size()),
+        parallel_(DescriptorRoom(settings.parallel)),
         multi_(curl_multi_init()) {
     if (!multi_) throw std::runtime_error("the transfer library cannot start");
     for (size_t i = 0; i < jobs.size(); ++i) queue_.push_back({i});
@@ -90,22 +116,22 @@ class Engine {
   }
 
  private:
+  // Start may put jobs back in the queue: each is taken out before it
+  // starts, and the search begins afresh.
   void StartWhatFits() {
     Clock::time_point now = Clock::now();
-    for (auto it = queue_.begin();
-         it != queue_.end() && static_cast<int>(active_.size()) < settings_.parallel;) {
-      if (it->not_before > now) {
-        ++it;
-        continue;
-      }
+    while (static_cast<int>(active_.size()) < Parallel()) {
+      auto it = std::find_if(queue_.begin(), queue_.end(),
+                             [&](const Pending& p) { return p.not_before <= now; });
+      if (it == queue_.end()) return;
       Pending p = *it;
-      it = queue_.erase(it);
+      queue_.erase(it);
       Start(p);
     }
   }
 
   bool CanStart() const {
-    if (static_cast<int>(active_.size()) >= settings_.parallel) return false;
+    if (static_cast<int>(active_.size()) >= Parallel()) return false;
     Clock::time_point now = Clock::now();
     for (const Pending& p : queue_)
       if (p.not_before <= now) return true;
@@ -282,12 +308,15 @@ class Engine {
     observer_.Progress(running);
   }
 
+  int Parallel() const { return parallel_; }
+
   CurlGlobal global_;
   const LocalTree& tree_;
   const std::vector<Job>& jobs_;
   EngineSettings settings_;
   TransferObserver& observer_;
   std::vector<JobResult> results_;
+  int parallel_;
   std::unique_ptr<CURLM, MultiDeleter> multi_;
   std::deque<Pending> queue_;
   std::list<Transfer> active_;

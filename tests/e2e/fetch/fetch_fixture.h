@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -246,6 +247,20 @@ class FetchTest : public ::testing::Test {
     return r;
   }
   RunResult Run(const std::vector<std::string>& args) { return Finished(*Start(args)); }
+
+  // Start, with the soft limit of `resource` (RLIMIT_*) lowered to `value`
+  // for xov-get alone.
+  std::unique_ptr<Process> StartLimited(int resource, rlim_t value,
+                                        const std::vector<std::string>& args) {
+    rlimit old{};
+    EXPECT_EQ(::getrlimit(resource, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = value;
+    EXPECT_EQ(::setrlimit(resource, &low), 0);
+    auto p = Start(args);  // the child takes the limit with it
+    EXPECT_EQ(::setrlimit(resource, &old), 0);
+    return p;
+  }
 
   // Where the download of `rel` (below the output directory) is kept
   // unfinished, and its record.

@@ -213,14 +213,7 @@ TEST_F(FetchTest, FileOverTheSizeLimitFailsWithItsReason) {
   Serve("/pub/small.txt", "small");
   WriteSelection(kHeader + EntryLine("/pub/big.bin", "") + EntryLine("/pub/small.txt", ""));
   Server server(Server::Ftp, Srv(), Scratch());
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = 100000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-  auto p = Start(MirrorArgs(server));  // the limit goes with the child
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
-  RunResult r = Finished(*p);
+  RunResult r = Finished(*StartLimited(RLIMIT_FSIZE, 100000, MirrorArgs(server)));
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(
       r.err.find("/pub/big.bin: cannot write the temporary file of pub/big.bin: File too large"),
@@ -228,6 +221,28 @@ TEST_F(FetchTest, FileOverTheSizeLimitFailsWithItsReason) {
       << r.err;
   EXPECT_EQ(ReadWhole(Out() + "/pub/small.txt"), "small");
   EXPECT_FALSE(fs::exists(Out() + "/pub/big.bin"));
+}
+
+// Running out of descriptors (ulimit -n) with many downloads at once: the
+// downloads that cannot start wait for the others, and all arrive.
+TEST_F(FetchTest, DownloadsShortOfDescriptorsWaitForTheOthers) {
+  std::string sel = kHeader;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 32; ++i) {
+    std::string path = "/pub/f" + std::to_string(i);
+    Serve(path, RandomBytes(20000, 100 + i));
+    sel += EntryLine(path, "");
+    expected.push_back(path.substr(1));
+  }
+  std::sort(expected.begin(), expected.end());
+  WriteSelection(sel);
+  Server server(Server::Ftp, Srv(), Scratch());
+  std::vector<std::string> args = MirrorArgs(server);
+  args.insert(args.end(), {"-j", "16"});
+  RunResult r = Finished(*StartLimited(RLIMIT_NOFILE, 20, args));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Fetched 32, already here 0, failed 0"), std::string::npos) << r.err;
+  EXPECT_EQ(FilesBelow(Out()), expected);
 }
 
 // Whether `pid` has a handler for `sig` (its SigCgt mask in /proc).
