@@ -161,14 +161,14 @@ int main(int argc, char** argv) {
   }
   Selection selection = ReadSelection(bytes);
   std::string().swap(bytes);  // the picks hold what is needed now
-  Plan plan = MakePlan(selection, o.mirrors);
-  selection = {};
+  Plan plan = MakePlan(std::move(selection), o.mirrors);
   if (plan.jobs.empty() && plan.problems.empty() && plan.notes.empty()) {
     std::cerr << "xov-get: nothing to fetch in " << Printable(o.selection) << "\n";
     return 0;
   }
   if (o.dry_run) {
-    std::cout << DryRunText(plan, o.out_dir_given ? o.out_dir + "/" : "");
+    WriteDryRun(plan, o.out_dir_given ? o.out_dir + "/" : "",
+                [](const std::string& text) { std::cout << text; });
     return ExitCode(Count(plan, {}), g_signal);
   }
   return Fetch(o, plan);

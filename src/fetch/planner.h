@@ -33,5 +33,7 @@ inline constexpr const char* UnspecifiedServer = "Unspecified FTP server";
 
 // `mirrors`: header text without its colon -> base URL.
 Plan MakePlan(const Selection& selection, const std::map<std::string, std::string>& mirrors);
+// The same, giving back each entry's memory as it goes.
+Plan MakePlan(Selection&& selection, const std::map<std::string, std::string>& mirrors);
 
 }  // namespace xov::fetch

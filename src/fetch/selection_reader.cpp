@@ -39,6 +39,13 @@ Selection ReadSelection(std::string_view bytes) {
   // Only a DOS end-of-file mark goes: a Ctrl-Z that Xov wrote inside a
   // pick is part of its line.
   bytes = bytes.substr(0, selection::WithoutEndMark(bytes));
+  // One entry a line at most: reserved at once, the entries are never
+  // moved while the whole file is in memory beside them.
+  size_t lines = 1;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    lines +=
+        bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+  out.entries.reserve(lines);
   int number = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {
