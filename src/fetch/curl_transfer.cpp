@@ -15,13 +15,6 @@ namespace xov::fetch {
 
 namespace {
 
-bool StartsNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
 // The value of header line `line` when it is header `name` (lowercase,
 // with its colon), blanks around it removed.
 bool HeaderValue(std::string_view line, std::string_view name, std::string& value) {

@@ -8,14 +8,14 @@
 
 namespace xov::fetch {
 
-namespace {
-
 bool StartsNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
   return true;
 }
+
+namespace {
 
 // A decimal number at the start of `s`, which is advanced past it.
 bool TakeNumber(std::string_view& s, int64_t& out) {

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace xov::fetch {
+
+// Whether `s` starts with `prefix` (given in lowercase), case aside: header
+// names and URL schemes compare so.
+bool StartsNoCase(std::string_view s, std::string_view prefix);
 
 // Only 200 (the file) and 206 (its rest) bring the file.
 bool StatusBringsFile(long status);

@@ -248,11 +248,15 @@ class Engine {
   // The server's answer on the file the kept bytes are of: fetch it again,
   // name them, or fetch the rest.
   bool Probed(Transfer& t, CURLcode code) {
-    if (code != CURLE_OK || !t.refusal.empty()) {
-      Retry(t, FailureReason(t, code), Transient(t, code));
+    bool failed = code != CURLE_OK || !t.refusal.empty();
+    if (failed && Transient(t, code)) {
+      Retry(t, FailureReason(t, code), true);
       return true;
     }
-    Validator now = ProbedValidator(t);
+    // A server that will not be asked (no HEAD, say) gives no validator:
+    // the file comes again from the start, and the download says why if
+    // it fails too.
+    Validator now = failed ? Validator{} : ProbedValidator(t);
     ResumeRecord record{t.pick, WithoutPassword(t.url), t.expected};
     switch (DecideResume(record, t.pick, t.url, t.offset, now)) {
       case ResumeStep::Restart:

@@ -150,6 +150,8 @@ TEST_F(FetchTest, EachServerBehaviourGivesTheWholeFileOrAFailureWithItsStatus) {
       {"range-unsatisfied", true, 0, "", 0},
       {"range-other-total", true, 0, "", 0},
       {"range-length-mismatch", true, 0, "", 0},
+      // No way to ask whether the file is the same: fetched afresh.
+      {"no-head", true, 0, "", 1},
       // Replies that are not the file.
       {"204", false, 1, ": HTTP 204", 1},
       {"300", false, 1, ": HTTP 300", 1},

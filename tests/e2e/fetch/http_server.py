@@ -5,7 +5,7 @@ Serves --root on a free port (or --port), written to --port-file once it listens
 ETag, Last-Modified, HEAD and single "bytes=N-" ranges (honouring If-Range).
 --rate limits each reply body to that many bytes a second. --reply makes
 every GET misbehave in one way (see REPLIES); HEAD stays honest, as a
-server's often does. Each request is logged to --log as "METHOD PATH
+server's often does, but for "no-head". Each request is logged to --log as "METHOD PATH
 RANGE". It stops by itself after --lifetime seconds.
 """
 import argparse
@@ -26,6 +26,8 @@ REPLIES = {
     "403", "404", "410", "503",
     # A redirect to plain HTTP (a mirror dropping encryption).
     "redirect-to-http",
+    # HEAD refused (405); GET as usual.
+    "no-head",
 }
 
 
@@ -80,6 +82,8 @@ def main():
             self.log()
             reply = args.reply if self.command == "GET" or args.reply in ("403", "404", "410", "503") else None
             full, st = self.file()
+            if self.command == "HEAD" and args.reply == "no-head":
+                return self.status(405)
             if reply in ("403", "404", "410", "503"):
                 return self.status(int(reply))
             if full is None:
