@@ -349,9 +349,15 @@ TEST_F(FetchTest, OutputDirectoryThatCannotBeMadeGivesTheTrueReason) {
   std::vector<std::string> argv = {XOV_GET_BINARY, "-o", "locked/out", "-m",
                                    "127.0.0.1=ftp://127.0.0.1:" + std::to_string(ClosedPort())};
   if (const char* other = std::getenv("XOV_GET_UNDER_TEST")) argv[0] = other;
-  if (::geteuid() == 0)
+  if (::geteuid() == 0) {
+    // A copy nobody can run, wherever the build lies.
+    std::string copy = Scratch() + "/xov-get";
+    fs::copy_file(argv[0], copy);
+    fs::permissions(copy, fs::perms(0755));
+    argv[0] = copy;
     argv.insert(argv.begin(),
                 {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
   Process p(argv, Work(), Scratch() + "/get.out", Scratch() + "/get.err");
   RunResult r = Finished(p);
   EXPECT_EQ(r.exit_code, 1) << r.err;
