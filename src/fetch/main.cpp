@@ -45,7 +45,7 @@ void CatchStopSignals() {
 }
 
 int UsageFailure(const std::string& message) {
-  std::cerr << "xov-get: " << message << "\nTry 'xov-get -h' for help.\n";
+  std::cerr << "xov-get: " << xov::fetch::Printable(message) << "\nTry 'xov-get -h' for help.\n";
   return 2;
 }
 

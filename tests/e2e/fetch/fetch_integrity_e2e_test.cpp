@@ -370,12 +370,19 @@ TEST_F(FetchTest, VersionNamesTheProgram) {
   EXPECT_EQ(r.out, std::string("xov-get ") + XOV_VERSION + "\n");
 }
 
-TEST_F(FetchTest, UsageErrorOfAMirrorNeverShowsItsPassword) {
-  RunResult r = Run({"-m", "ftp://bob:s3cret@host/pub"});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err,
-            "xov-get: -m needs SERVER=URL, not \"ftp://bob:***@host/pub\"\n"
-            "Try 'xov-get -h' for help.\n");
+// A usage error echoes what was given: never a password, never a control
+// byte.
+TEST_F(FetchTest, UsageErrorsShowNoPasswordNorControlByte) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-m", "ftp://bob:s3cret@host/pub"},
+       "xov-get: -m needs SERVER=URL, not \"ftp://bob:***@host/pub\"\n"},
+      {{"-\x1b[2J"}, "xov-get: unknown option -?[2J\n"},
+  };
+  for (const auto& [args, want] : cases) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 2) << want;
+    EXPECT_EQ(r.err, want + "Try 'xov-get -h' for help.\n");
+  }
 }
 
 }  // namespace
