@@ -63,8 +63,9 @@ bool CheckHead(Transfer& t) {
         PartialReplyFault(t.range, ReplyLength(t.easy.get()), t.offset, t.expected.size);
     // Another version of the file than the kept bytes are of.
     if (fault.empty() &&
-        ((!t.seen.etag.empty() && t.seen.etag != t.expected.etag) ||
-         (!t.seen.last_modified.empty() && t.seen.last_modified != t.expected.last_modified)))
+        ((!t.seen.etag.empty() && !t.expected.etag.empty() && t.seen.etag != t.expected.etag) ||
+         (!t.seen.last_modified.empty() && !t.expected.last_modified.empty() &&
+          t.seen.last_modified != t.expected.last_modified)))
       fault = "a partial reply of another version of the file";
     if (!fault.empty()) {
       t.restart = fault;

@@ -1,5 +1,6 @@
 // The scheduler of the downloads: one multi handle runs up to -j of them,
-// failures wait and go again, and a stop ends them all with their .part kept.
+// failures that can pass wait and go again, and a stop ends them all with
+// their temporary files kept.
 #include "fetch/transfer_engine.h"
 
 #include <curl/curl.h>
@@ -180,8 +181,8 @@ class Engine {
     Launch(active_.back());
   }
 
-  // Sets up and adds the transfer at the back of active_ (list nodes stay
-  // put: curl keeps this address); on failure it is taken out again.
+  // Sets up and adds a transfer of active_ (list nodes stay put: curl
+  // keeps this address); on failure it is taken out again.
   void Launch(Transfer& a) {
     if (!SetUpTransfer(a, {settings_.connect_timeout_s, settings_.stall_time_s}) ||
         curl_multi_add_handle(multi_.get(), a.easy.get()) != CURLM_OK) {
