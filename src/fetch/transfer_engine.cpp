@@ -157,6 +157,9 @@ class Engine {
         Finish(p.job, {Outcome::Failed, job.local + " is there but is not a file", 0});
       return;
     }
+    // Two names whose temporary names meet wait for each other rather than
+    // write into one file.
+    if (TemporaryFileInUse(t.place)) return Postpone(p.job, p.failures);
     auto part = OpenPart(t.place);
     if (auto* err = std::get_if<PlaceError>(&part)) return PlaceFailed(p, *err);
     t.part = std::move(std::get<UniqueFd>(part));
@@ -179,6 +182,19 @@ class Engine {
     }
     active_.push_back(std::move(t));
     Launch(active_.back());
+  }
+
+  bool TemporaryFileInUse(const FilePlace& place) const {
+    std::string temp = TempName(place.name);
+    struct stat dir {};
+    if (active_.empty() || ::fstat(place.dir.Get(), &dir) != 0) return false;
+    for (const Transfer& a : active_) {
+      struct stat other {};
+      if (TempName(a.place.name) == temp && ::fstat(a.place.dir.Get(), &other) == 0 &&
+          other.st_dev == dir.st_dev && other.st_ino == dir.st_ino)
+        return true;
+    }
+    return false;
   }
 
   // Sets up and adds a transfer of active_ (list nodes stay put: curl

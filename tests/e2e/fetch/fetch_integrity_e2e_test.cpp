@@ -15,6 +15,11 @@ std::vector<std::string> MirrorArgs(const Server& s) {
   return {"-o", "out", "-m", "127.0.0.1=" + s.Url()};
 }
 
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 // The lines of the server's log that start with `method`.
 size_t Requests(const Server& s, const std::string& method) {
   return CountOf("\n" + s.Log(), "\n" + method + " ");
@@ -64,6 +69,26 @@ TEST_F(FetchTest, NameOfTheLongestLegalLengthIsFetched) {
   RunResult r = Run(MirrorArgs(server));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadWhole(Out() + name) == bytes);
+}
+
+// Two picks that reach one file through a link in the output directory:
+// one is fetched, the other waits and then finds it there; the two never
+// write into one temporary file.
+TEST_F(FetchTest, TwoPicksOfOneFileNeverMixTheirBytes) {
+  std::string real = RandomBytes(200000, 31), alias = RandomBytes(200000, 32);
+  Serve("/real/f.bin", real);
+  Serve("/alias/f.bin", alias);
+  fs::create_directories(Out() + "/real");
+  fs::create_directory_symlink("real", Out() + "/alias");
+  WriteSelection(kHeader + EntryLine("/real/f.bin", "") + EntryLine("/alias/f.bin", ""));
+  Server slow(Server::Ftp, Srv(), Scratch(), 100000);
+  RunResult r = Run(With(MirrorArgs(slow), {"-j", "2"}));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Fetched 1, already here 1"), std::string::npos) << r.err;
+  // The file holds the bytes of the pick said to be fetched.
+  bool real_fetched = r.err.find("fetched real/f.bin") != std::string::npos;
+  EXPECT_NE(real_fetched, r.err.find("fetched alias/f.bin") != std::string::npos) << r.err;
+  EXPECT_TRUE(ReadWhole(Out() + "/real/f.bin") == (real_fetched ? real : alias)) << r.err;
 }
 
 class ChangedFileTest : public FetchTest, public ::testing::WithParamInterface<Server::Kind> {};
@@ -239,9 +264,7 @@ TEST_F(FetchTest, DownloadsShortOfDescriptorsWaitForTheOthers) {
   std::sort(expected.begin(), expected.end());
   WriteSelection(sel);
   Server server(Server::Ftp, Srv(), Scratch());
-  std::vector<std::string> args = MirrorArgs(server);
-  args.insert(args.end(), {"-j", "16"});
-  RunResult r = Finished(*StartLimited(RLIMIT_NOFILE, 20, args));
+  RunResult r = Finished(*StartLimited(RLIMIT_NOFILE, 20, With(MirrorArgs(server), {"-j", "16"})));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("Fetched 32, already here 0, failed 0"), std::string::npos) << r.err;
   EXPECT_EQ(FilesBelow(Out()), expected);
