@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -53,9 +54,15 @@ int UsageFailure(const std::string& message) {
 // (or /dev/zero), not to be read into memory.
 constexpr int64_t MaxSelectionBytes = int64_t{256} << 20;
 
-// FILES.GET's bytes; false with the reason when they cannot be had, or
-// when a signal came first (g_signal then says which).
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
+// The shortest entry line: a ";" in column 40, then the line's end.
+constexpr int64_t ShortestEntry = 41;
+
+// Reads FILES.GET a piece at a time into its plan, so its text is never
+// held whole; false with the reason when it cannot be read, or when a
+// signal came first (g_signal then says which).
+bool ReadPlan(const std::string& path, const std::map<std::string, std::string>& mirrors,
+              xov::fetch::Plan& plan, std::string& error) {
+  using namespace xov::fetch;
   xov::UniqueFd fd;
   while (!fd.Valid()) {
     fd = xov::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -66,14 +73,19 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
     return false;
   }
   const std::string too_large = "it is larger than 256 MiB, which no pick list is";
+  Planner planner(mirrors);
   struct stat st {};
   if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (st.st_size > MaxSelectionBytes) {
       error = too_large;
       return false;
     }
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    // Untouched room costs no memory: enough for the shortest lines.
+    planner.Reserve(static_cast<size_t>(st.st_size / ShortestEntry + 1));
   }
+  SelectionReader reader;
+  Selection part;
+  int64_t total = 0;
   char buf[65536];
   ssize_t n;
   while (g_signal == 0 && (n = ::read(fd.Get(), buf, sizeof buf)) != 0) {
@@ -82,13 +94,20 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
       error = std::strerror(errno);
       return false;
     }
-    if (static_cast<int64_t>(bytes.size()) + n > MaxSelectionBytes) {
+    total += n;
+    if (total > MaxSelectionBytes) {
       error = too_large;
       return false;
     }
-    bytes.append(buf, static_cast<size_t>(n));
+    reader.Feed(std::string_view(buf, static_cast<size_t>(n)), part);
+    planner.Add(std::move(part));
+    part = {};
   }
-  return g_signal == 0;
+  if (g_signal != 0) return false;
+  reader.Finish(part);
+  planner.Add(std::move(part));
+  plan = planner.Finish();
+  return true;
 }
 
 // Whether the terminal reads UTF-8, by the locale the user set.
@@ -153,15 +172,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::string bytes, error;
-  if (!ReadFile(o.selection, bytes, error)) {
+  Plan plan;
+  std::string error;
+  if (!ReadPlan(o.selection, o.mirrors, plan, error)) {
     if (g_signal != 0) return 128 + g_signal;
     std::cerr << "xov-get: cannot read " << Printable(o.selection) << ": " << error << "\n";
     return 2;
   }
-  Selection selection = ReadSelection(bytes);
-  std::string().swap(bytes);  // the picks hold what is needed now
-  Plan plan = MakePlan(std::move(selection), o.mirrors);
   if (plan.jobs.empty() && plan.problems.empty() && plan.notes.empty()) {
     std::cerr << "xov-get: nothing to fetch in " << Printable(o.selection) << "\n";
     return 0;

@@ -29,103 +29,113 @@ std::string Quoted(const std::string& s) {
 
 }  // namespace
 
-// Memory goes with the picks: no map of every path, the duplicates are
-// found by sorting the jobs' positions by path.
 Plan MakePlan(const Selection& selection, const std::map<std::string, std::string>& mirrors) {
   return MakePlan(Selection(selection), mirrors);
 }
 
 Plan MakePlan(Selection&& selection, const std::map<std::string, std::string>& mirrors) {
-  Plan plan;
-  bool unspecified_hint = false;
-  std::set<std::string> hosts_hinted;
-  std::vector<std::pair<size_t, std::string>> notes;  // by the entry that gave them
-  std::vector<std::string> headers;                   // the servers named, once each
-  std::map<std::string, uint32_t> header_index;
-  uint32_t last_header = 0;
-  std::vector<uint32_t> servers;  // each job's, in headers
-  std::vector<size_t> entries;    // each job's entry
-  plan.jobs.reserve(selection.entries.size());
-  for (const UnreadLine& u : selection.unread)
-    plan.problems.push_back(
+  Planner planner(mirrors);
+  planner.Add(std::move(selection));
+  return planner.Finish();
+}
+
+Planner::Planner(const std::map<std::string, std::string>& mirrors) : mirrors_(mirrors) {}
+
+void Planner::Reserve(size_t entries) {
+  plan_.jobs.reserve(entries);
+  servers_.reserve(entries);
+  entries_.reserve(entries);
+}
+
+void Planner::Add(Selection&& part) {
+  for (const UnreadLine& u : part.unread)
+    unread_.push_back(
         {ProblemKind::Unread, "not read: line " + std::to_string(u.line) +
                                   " is neither a header nor an entry: " + Quoted(u.text)});
-  for (size_t i = 0; i < selection.entries.size(); ++i) {
-    SelectionEntry& e = selection.entries[i];
+  for (SelectionEntry& e : part.entries) {
+    size_t i = entry_count_++;
     std::string where = e.path + " (line " + std::to_string(e.line) + ")";
     auto local = LocalPath(e.path);
     std::string().swap(e.path);  // read: its memory serves the jobs
     if (auto* r = std::get_if<PathRefusal>(&local)) {
-      plan.problems.push_back({ProblemKind::Refused, "refused: " + where + ": " + r->reason});
+      plan_.problems.push_back({ProblemKind::Refused, "refused: " + where + ": " + r->reason});
       continue;
     }
     if (!e.server) {
-      plan.problems.push_back(
+      plan_.problems.push_back(
           {ProblemKind::NoServer, "not fetched: " + where + ": listed before any server header"});
       continue;
     }
     const std::string& server = *e.server;
     std::string base;
-    if (auto m = mirrors.find(server); m != mirrors.end()) {
+    if (auto m = mirrors_.find(server); m != mirrors_.end()) {
       base = m->second;
     } else if (server == UnspecifiedServer) {
-      plan.problems.push_back(
+      plan_.problems.push_back(
           {ProblemKind::NoServer, "not fetched: " + where + ": its server is not named"});
-      unspecified_hint = true;
+      unspecified_hint_ = true;
       continue;
     } else if (PlainHost(server)) {
       base = "ftp://" + server;
     } else {
-      plan.problems.push_back({ProblemKind::NoServer, "not fetched: " + where + ": " +
-                                                          Quoted(server) + " is no host name"});
-      if (hosts_hinted.insert(server).second)
-        notes.emplace_back(i, "give its server with -m " + Quoted(server + "=URL"));
+      plan_.problems.push_back({ProblemKind::NoServer, "not fetched: " + where + ": " +
+                                                           Quoted(server) + " is no host name"});
+      if (hosts_hinted_.insert(server).second)
+        notes_.emplace_back(i, "give its server with -m " + Quoted(server + "=URL"));
       continue;
     }
     std::string& rel = std::get<std::string>(local);
-    plan.jobs.push_back({JoinUrl(base, rel), std::move(rel)});
-    if (headers.empty() || headers[last_header] != server) {
-      auto [at, fresh] = header_index.emplace(server, static_cast<uint32_t>(headers.size()));
-      if (fresh) headers.push_back(server);
-      last_header = at->second;
+    plan_.jobs.push_back({JoinUrl(base, rel), std::move(rel)});
+    if (headers_.empty() || headers_[last_header_] != server) {
+      auto [at, fresh] = header_index_.emplace(server, static_cast<uint32_t>(headers_.size()));
+      if (fresh) headers_.push_back(server);
+      last_header_ = at->second;
     }
-    servers.push_back(last_header);
-    entries.push_back(i);
+    servers_.push_back(last_header_);
+    entries_.push_back(i);
   }
-  std::vector<SelectionEntry>().swap(selection.entries);
+}
+
+// Memory goes with the picks: no map of every path, the duplicates are
+// found by sorting the jobs' positions by path.
+Plan Planner::Finish() {
+  std::vector<Job>& jobs = plan_.jobs;
   // A path listed again is fetched once, from where it was first listed.
-  std::vector<size_t> order(plan.jobs.size());
+  std::vector<size_t> order(jobs.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return plan.jobs[a].local < plan.jobs[b].local; });
-  std::vector<bool> dropped(plan.jobs.size(), false);
+                   [&](size_t a, size_t b) { return jobs[a].local < jobs[b].local; });
+  std::vector<bool> dropped(jobs.size(), false);
   for (size_t k = 1; k < order.size(); ++k) {
     size_t first = order[k - 1], again = order[k];
-    if (plan.jobs[first].local != plan.jobs[again].local) continue;
+    if (jobs[first].local != jobs[again].local) continue;
     order[k] = first;  // the group's first stays the one to compare with
     dropped[again] = true;
-    const std::string& kept_from = headers[servers[first]];
-    const std::string& also = headers[servers[again]];
+    const std::string& kept_from = headers_[servers_[first]];
+    const std::string& also = headers_[servers_[again]];
     if (kept_from != also)
-      notes.emplace_back(entries[again], plan.jobs[again].local + " is listed under " + kept_from +
-                                             " and " + also + ": fetched from " + kept_from +
-                                             " only");
+      notes_.emplace_back(entries_[again], jobs[again].local + " is listed under " + kept_from +
+                                               " and " + also + ": fetched from " + kept_from +
+                                               " only");
   }
   size_t kept = 0;
-  for (size_t i = 0; i < plan.jobs.size(); ++i) {
+  for (size_t i = 0; i < jobs.size(); ++i) {
     if (dropped[i]) continue;
-    if (kept != i) plan.jobs[kept] = std::move(plan.jobs[i]);
+    if (kept != i) jobs[kept] = std::move(jobs[i]);
     ++kept;
   }
-  plan.jobs.resize(kept);
-  std::stable_sort(notes.begin(), notes.end(),
+  jobs.resize(kept);
+  // The lines not read come first, as the file's reader gave them.
+  plan_.problems.insert(plan_.problems.begin(), std::make_move_iterator(unread_.begin()),
+                        std::make_move_iterator(unread_.end()));
+  std::stable_sort(notes_.begin(), notes_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& n : notes) plan.notes.push_back(std::move(n.second));
-  if (unspecified_hint)
-    plan.notes.push_back(
+  for (auto& n : notes_) plan_.notes.push_back(std::move(n.second));
+  if (unspecified_hint_)
+    plan_.notes.push_back(
         "give the server of the entries under \"Unspecified FTP server:\" with "
         "-m \"Unspecified FTP server=URL\"");
-  return plan;
+  return std::move(plan_);
 }
 
 }  // namespace xov::fetch
