@@ -102,7 +102,7 @@ std::string HelpText() {
          "  -j N            downloads at once, 1 to 16 (default 4)\n"
          "  -n              dry run: print each URL and local path, fetch nothing\n"
          "  --index URL     fetch one index file into DIR and print the xov command\n"
-         "                  that browses it\n"
+         "                  that browses it (and the -m its picks need)\n"
          "  -h              this text\n"
          "  --version       the program's name and version\n"
          "\n"
@@ -111,7 +111,7 @@ std::string HelpText() {
          "size and ETag, Last-Modified or MDTM), else fetches it again, and skips\n"
          "files already there.\n"
          "Exit status: 0 all fetched or already here, 1 some failed or were refused,\n"
-         "2 bad command line or unreadable FILES.GET, 130/143 interrupted.\n";
+         "2 bad command line or unreadable FILES.GET, 129/130/143 interrupted.\n";
 }
 
 std::string VersionText() {
