@@ -119,6 +119,7 @@ bool BeginBody(Transfer& t) {
           return false;
         }
         t.offset = 0;
+        RemoveRecord(t.place);  // a new one follows if this reply names a version
       }
       t.seen.size = ReplyLength(e);
     } else {

@@ -15,11 +15,11 @@ namespace {
 
 constexpr int64_t MaxRecord = 65536;
 
+}  // namespace
+
 void RemoveRecord(const FilePlace& place) {
   ::unlinkat(place.dir.Get(), RecordName(place.name).c_str(), 0);
 }
-
-}  // namespace
 
 std::string PartShown(const FilePlace& place) {
   return "the temporary file of " + place.shown;

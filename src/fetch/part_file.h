@@ -28,6 +28,9 @@ int64_t PartSize(const UniqueFd& part);
 // no plain file holding a record.
 std::optional<ResumeRecord> ReadRecord(const FilePlace& place);
 
+// Removes the record, if any: the bytes kept are of no version known.
+void RemoveRecord(const FilePlace& place);
+
 // Replaces the record (a new file, never written through an old name); the
 // reason when it cannot.
 std::string WriteRecord(const FilePlace& place, const ResumeRecord& record);
