@@ -23,6 +23,7 @@
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/background_erase.h"
 #include "platform/key_decoder.h"
 #include "platform/notice.h"
 #include "platform/signals.h"
@@ -119,9 +120,12 @@ std::unique_ptr<Terminal> Terminal::Start() {
   // fixed size instead.)
   use_env(FALSE);
   use_tioctl(TRUE);
+  // Under tmux, a description that says blanks may be erased in colour.
   // An unknown TERM falls back to the VT100, which nearly every terminal
   // understands, rather than ending the run.
-  t->screen_ = newterm(nullptr, stdout, stdin);
+  std::string description = DescriptionToLoad();
+  if (!description.empty()) t->screen_ = newterm(description.c_str(), stdout, stdin);
+  if (t->screen_ == nullptr) t->screen_ = newterm(nullptr, stdout, stdin);
   if (t->screen_ == nullptr) t->screen_ = newterm("vt100", stdout, stdin);
   if (t->screen_ == nullptr) throw std::runtime_error("no usable terminal description");
   set_term(t->screen_);
