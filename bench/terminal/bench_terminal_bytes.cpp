@@ -1,7 +1,10 @@
 // Terminal-bytes benchmark: the bytes the program writes to an 80 x 25
 // xterm-256color pseudo-terminal per key on a 1,000,000-entry index, beside
-// `less` on the same file in the same run; and the time from starting the
-// program to its first screen, beside the plain load time of bench_load.
+// `less` on the same file in the same run; the first screen, a move, a
+// page, Ctrl-L and a resize under xterm-256color, tmux-256color (in a tmux
+// pane and out of one), screen-256color and linux at 80 x 25 and 200 x 60,
+// beside less; and the time from starting the program to its first screen,
+// beside the plain load time of bench_load.
 //
 //   bench_terminal_bytes [--presses N] [--runs N] [--keep]
 #include <unistd.h>
@@ -148,6 +151,161 @@ std::vector<Row> MeasureLess(const std::string& less, const std::string& file, i
   return rows;
 }
 
+// The terminals of the table by terminal type. A tmux pane is a session
+// the tmux server that TMUX names started; here this process starts the
+// program's session, so a TMUX naming it makes the program a pane, as
+// tmux's own panes are.
+struct TermKind {
+  const char* label;
+  const char* term;
+  bool pane;
+};
+constexpr TermKind kTerms[] = {
+    {"xterm-256color", "xterm-256color", false},
+    {"tmux-256color pane", "tmux-256color", true},
+    {"tmux-256color no pane", "tmux-256color", false},
+    {"screen-256color", "screen-256color", false},
+    {"linux", "linux", false},
+};
+
+std::vector<std::pair<std::string, std::string>> PaneEnv(bool pane) {
+  if (!pane) return {{"TMUX", ""}};
+  return {{"TMUX", "/tmp/tmux-bench/default," + std::to_string(getpid()) + ",0"}};
+}
+
+// One run's figures; -1 where the index gives no such key.
+struct Figures {
+  double first = -1, move = -1, page = -1, ctrl_l = -1, resize = -1;
+};
+
+// Bytes until the output has been quiet after a size change by one row.
+double ResizeBytes(PtySession& s) {
+  s.ResetByteCount();
+  s.Resize(s.Cols(), s.Rows() + 1);
+  if (!s.WaitSettled(kQuietMs * 2, 10000)) throw std::runtime_error("the output never settled");
+  return static_cast<double>(s.BytesReceived());
+}
+
+// The mean of `times` presses of `key`, or -1 for none.
+double MeanBytes(PtySession& s, const char* key, long times) {
+  std::vector<double> bytes;
+  for (long i = 0; i < times; ++i) bytes.push_back(BytesFor(s, key));
+  return bytes.empty() ? -1 : Mean(bytes);
+}
+
+// The first screen, moves within the page (Down, then Up as often), Ctrl-L
+// and a resize on the generated index; page downs that each show a whole
+// new page on the flat one (the generated root is too short for them).
+Figures XovFigures(const std::string& gen_dir, const std::string& flat_dir, const TermKind& t,
+                   int cols, int rows, int presses) {
+  Figures f;
+  {
+    PtySession s(PtyOptions{
+        {e2e::BuiltProgram("xov"), "00index.txt"}, t.term, cols, rows, gen_dir, PaneEnv(t.pane)});
+    if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
+      throw std::runtime_error("xov showed no first screen:\n" + s.ScreenText());
+    f.first = static_cast<double>(s.BytesReceived());
+    long within = std::min<long>({presses, ShownCount(s) - 1, rows - 2});
+    std::vector<double> moves;
+    for (long i = 0; i < within; ++i) moves.push_back(BytesFor(s, kDown));
+    for (long i = 0; i < within; ++i) moves.push_back(BytesFor(s, kUp));
+    if (!moves.empty()) f.move = Mean(moves);
+    f.ctrl_l = BytesFor(s, "\x0c");
+    f.resize = ResizeBytes(s);
+    s.Send("\x1b");
+    s.WaitExit(3000);
+  }
+  PtySession s(PtyOptions{
+      {e2e::BuiltProgram("xov"), "00index.txt"}, t.term, cols, rows, flat_dir, PaneEnv(t.pane)});
+  if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
+    throw std::runtime_error("xov showed no first screen on the flat index");
+  Untimed(s, kDown, rows - 2);  // the bar to the bottom row
+  f.page = MeanBytes(s, kPgDn, presses);
+  s.Send("\x1b");
+  s.WaitExit(3000);
+  return f;
+}
+
+// less on the generated file: its first screen, a line down (j), a page
+// down (space), Ctrl-L and a resize.
+Figures LessFigures(const std::string& less, const std::string& file, const char* term, int cols,
+                    int rows, int presses) {
+  PtyOptions o{
+      {less, file}, term,
+      cols,         rows,
+      "",           {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSCLOSE", ""}, {"LESSHISTFILE", "-"}}};
+  PtySession s(o);
+  if (!s.WaitSettled(300, 10000)) throw std::runtime_error("less never settled");
+  Figures f;
+  f.first = static_cast<double>(s.BytesReceived());
+  f.move = MeanBytes(s, "j", presses);
+  f.page = MeanBytes(s, " ", presses);
+  f.ctrl_l = BytesFor(s, "\x0c");
+  f.resize = ResizeBytes(s);
+  s.Send("q");
+  s.WaitExit(3000);
+  return f;
+}
+
+// Median of the runs, with their range when they differ.
+std::string Cell(const std::vector<double>& runs) {
+  std::vector<double> v;
+  for (double x : runs)
+    if (x >= 0) v.push_back(x);
+  if (v.empty()) return "-";
+  char text[64];
+  double lo = *std::min_element(v.begin(), v.end()), hi = Max(v);
+  if (hi - lo < 0.5)
+    std::snprintf(text, sizeof text, "%.0f", Median(v));
+  else
+    std::snprintf(text, sizeof text, "%.0f (%.0f-%.0f)", Median(v), lo, hi);
+  return text;
+}
+
+// The byte table: for each size, the program under each terminal type,
+// then less, each figure the median of `runs` runs.
+void TerminalTable(const std::string& gen_dir, const std::string& flat_dir,
+                   const std::optional<std::string>& less, const std::string& gen_file, int runs,
+                   int presses) {
+  constexpr double Figures::*kFields[] = {&Figures::first, &Figures::move, &Figures::page,
+                                          &Figures::ctrl_l, &Figures::resize};
+  constexpr const char* kNames[] = {"first screen", "move (less: j)", "page (less: space)",
+                                    "Ctrl-L", "resize by a row"};
+  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
+    std::vector<std::string> labels;
+    std::vector<std::vector<Figures>> columns;
+    for (const TermKind& t : kTerms) {
+      labels.push_back(std::string("xov ") + t.label);
+      columns.emplace_back();
+      for (int r = 0; r < runs; ++r)
+        columns.back().push_back(XovFigures(gen_dir, flat_dir, t, cols, rows, presses));
+    }
+    if (less) {
+      for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        labels.push_back(std::string("less ") + term);
+        columns.emplace_back();
+        for (int r = 0; r < runs; ++r)
+          columns.back().push_back(LessFigures(*less, gen_file, term, cols, rows, presses));
+      }
+    }
+    std::printf("bytes at %d x %d, median of %d runs (range when they differ):\n", cols, rows,
+                runs);
+    std::printf("  %-26s", "");
+    for (const char* name : kNames) std::printf(" | %-18s", name);
+    std::printf("\n");
+    for (size_t c = 0; c < labels.size(); ++c) {
+      std::printf("  %-26s", labels[c].c_str());
+      for (auto field : kFields) {
+        std::vector<double> v;
+        for (const Figures& f : columns[c]) v.push_back(f.*field);
+        std::printf(" | %-18s", Cell(v).c_str());
+      }
+      std::printf("\n");
+    }
+    std::printf("\n");
+  }
+}
+
 // Spawn to the first screen (entry 1 in the position field), in ms.
 double FirstScreenMs(const std::string& dir) {
   auto t0 = Clock::now();
@@ -213,6 +371,8 @@ int Run(const Options& opt) {
   } else {
     std::printf("less not installed (apt-get install -y less): no comparison\n\n");
   }
+
+  TerminalTable(gen_dir.Path(), flat_dir.Path(), FindLess(), gen, opt.runs, opt.presses);
 
   FirstScreens("generated index", gen_dir.Path(), opt.runs);
   FirstScreens("flat index", flat_dir.Path(), opt.runs);
