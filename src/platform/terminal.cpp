@@ -27,6 +27,7 @@
 #include "platform/key_decoder.h"
 #include "platform/notice.h"
 #include "platform/signals.h"
+#include "platform/term_caps.h"
 
 namespace xov::platform {
 namespace {
@@ -149,6 +150,11 @@ std::unique_ptr<Terminal> Terminal::Start() {
     }
   }
 
+  termios modes{};
+  tcgetattr(STDOUT_FILENO, &modes);
+  bool newline_returns = (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+  t->writer_ = std::make_unique<ScreenWriter>(CurrentTermCaps(t->utf8_, newline_returns));
+
   ArmCrashRestore(STDOUT_FILENO,
                   std::string(kPasteOff) + Capability("sgr0") + Capability("rmkx") +
                       Capability("cnorm") + Capability("rmcup"),
@@ -168,6 +174,7 @@ void Terminal::Restore() {
   if (!active_) return;
   active_ = false;
   DisarmCrashRestore();
+  HandOver();
   endwin();
   WriteOut(kPasteOff);
   delscreen(screen_);
@@ -181,48 +188,58 @@ void Terminal::Show(std::span<const uint8_t> image, int rows) {
   Draw();
 }
 
-// Copies the rows that changed since the last draw into curses and
-// refreshes once; curses then sends only the cells that differ.
-void Terminal::Draw() {
-  int rows = image_rows_ < LINES ? image_rows_ : LINES;
-  int cols = COLS < console::ScrCols ? COLS : console::ScrCols;
-  if (drawn_.size() != image_.size()) {
-    drawn_.assign(image_.size(), 0);
-    repaint_all_ = true;
-  }
-  cchar_t line[console::ScrCols];
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * console::RowBytes;
-    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * console::RowBytes;
-    if (!repaint_all_ && std::memcmp(cells, was, console::RowBytes) == 0) continue;
-    std::memcpy(was, cells, console::RowBytes);
-    for (int c = 0; c < cols; ++c) {
-      uint8_t ch = cells[2 * c];
-      CellStyle style = StyleOf(cells[2 * c + 1], depth_);
-      wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(console::Cp437Glyph(ch))
-                               : static_cast<wchar_t>(console::AsciiStandIn(ch)),
-                         0};
-      attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0);
-      setcchar(&line[c], text, attrs, static_cast<short>(style.pair), nullptr);
+// The image as the terminal's cells: code page 437 glyphs (ASCII stand-ins
+// without UTF-8) in the terminal's colours; columns and rows beyond the
+// image in curses' own colour pair, as curses showed them.
+std::vector<Cell> Terminal::Cells() const {
+  const int rows = LINES, cols = COLS;
+  const Cell outside{U' ', depth_ == ColourDepth::None ? Style{} : Style{COLOR_WHITE, COLOR_BLACK}};
+  std::vector<Cell> cells(static_cast<size_t>(rows) * cols, outside);
+  int image_cols = std::min(cols, console::ScrCols), image_rows = std::min(rows, image_rows_);
+  for (int r = 0; r < image_rows; ++r) {
+    const uint8_t* in = image_.data() + static_cast<size_t>(r) * console::RowBytes;
+    Cell* out = cells.data() + static_cast<size_t>(r) * cols;
+    for (int c = 0; c < image_cols; ++c) {
+      uint8_t ch = in[2 * c];
+      out[c].ch =
+          utf8_ ? console::Cp437Glyph(ch) : static_cast<char32_t>(console::AsciiStandIn(ch));
+      out[c].style = TerminalStyle(StyleOf(in[2 * c + 1], depth_));
     }
-    mvadd_wchnstr(r, 0, line, cols);
   }
-  repaint_all_ = false;
-  MoveCursor();
-  refresh();
+  return cells;
 }
 
-// The hardware cursor where the console put it, kept on the screen.
-void Terminal::MoveCursor() {
-  move(std::min(cursor_row_, LINES) - 1, std::min(cursor_col_, COLS) - 1);
+// What a colour pair and attributes are in the terminal's colours.
+Style Terminal::TerminalStyle(const CellStyle& style) const {
+  Style s{-1, -1, style.bold, style.reverse};
+  if (depth_ == ColourDepth::None) return s;
+  // Pair 0 is curses' own: white on black.
+  PairColours c =
+      style.pair == 0 ? PairColours{COLOR_WHITE, COLOR_BLACK} : ColoursOfPair(style.pair, depth_);
+  s.fg = c.fg;
+  s.bg = c.bg;
+  return s;
+}
+
+// Sends what changed since the last draw, and puts the cursor where the
+// console wants it (kept on the screen).
+void Terminal::Draw() {
+  WriteOut(writer_->Update(Cells(), LINES, COLS, std::min(cursor_row_, LINES) - 1,
+                           std::min(cursor_col_, COLS) - 1));
+}
+
+// Before curses or the shell write to the terminal: the cursor where curses
+// last put it (the top left corner, or nowhere it knows) and the default
+// attributes, as curses believes they are.
+void Terminal::HandOver() {
+  WriteOut(writer_->HandOver());
 }
 
 void Terminal::PlaceCursor(int col, int row) {
   cursor_col_ = col < 1 ? 1 : col;
   cursor_row_ = row < 1 ? 1 : row;
   if (!active_ || too_small_) return;
-  MoveCursor();
-  refresh();
+  Draw();
 }
 
 void Terminal::Bell() {
@@ -235,24 +252,22 @@ int Terminal::Rows() {
   return too_small_ || !active_ ? console::RefRows : LINES;
 }
 
+// The notice alone, in curses' own colours, the cursor at its start.
 void Terminal::ShowNotice() {
   std::string text = TooSmallNotice(COLS, LINES);
-  attrset(A_NORMAL);
-  erase();
-  mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));
-  move(0, 0);
-  clearok(curscr, TRUE);
-  refresh();
+  std::vector<Cell> cells(static_cast<size_t>(LINES) * COLS, Cell{U' ', TerminalStyle({})});
+  for (size_t i = 0; i < text.size() && i < static_cast<size_t>(COLS); ++i)
+    cells[i].ch = static_cast<unsigned char>(text[i]);
+  WriteOut(writer_->Update(cells, LINES, COLS, 0, 0));
 }
 
 void Terminal::Repaint() {
   if (!active_) return;
-  if (too_small_) {
+  writer_->Forget();
+  if (too_small_)
     ShowNotice();
-    return;
-  }
-  clearok(curscr, TRUE);
-  refresh();
+  else
+    Draw();
 }
 
 void Terminal::Resize() {
@@ -262,20 +277,20 @@ void Terminal::Resize() {
     resizeterm(ws.ws_row, ws.ws_col);
   too_small_ = COLS < kMinCols || LINES < kMinRows;
   if (too_small_) {
+    writer_->Forget();
     ShowNotice();
     return;
   }
   // The terminal's own copy of the screen is not to be trusted after a
   // resize: draw everything again.
-  erase();
-  repaint_all_ = true;
-  clearok(curscr, TRUE);
+  writer_->Forget();
   Draw();
   resize_key_ = true;
 }
 
 void Terminal::Suspend() {
   if (!active_) return;
+  HandOver();
   endwin();
   WriteOut(kPasteOff);
   StopSelf();
@@ -288,6 +303,8 @@ void Terminal::Suspend() {
 void Terminal::Resume() {
   if (!active_) return;
   reset_prog_mode();
+  refresh();  // curses takes the screen back (its modes, the alternate screen)
+  HandOver();
   WriteOut(kPasteOn);
   int rows = LINES, cols = COLS;
   winsize ws{};

@@ -13,6 +13,7 @@
 #include "console/platform.h"
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
+#include "platform/screen_writer.h"
 
 struct screen;  // curses' SCREEN, kept out of this header
 
@@ -58,8 +59,10 @@ class Terminal final : public console::Platform {
   void Suspend();
   void Resume();
   void Repaint();
+  std::vector<Cell> Cells() const;
+  Style TerminalStyle(const CellStyle& style) const;
   void Draw();
-  void MoveCursor();
+  void HandOver();
   void ShowNotice();
   void WaitForInput(int timeout_ms);
   // Appends what one read gives; false when it gave nothing.
@@ -96,8 +99,7 @@ class Terminal final : public console::Platform {
   Clock::time_point last_byte_{};
   std::vector<uint8_t> image_;  // the last image shown, to draw it again
   int image_rows_ = 0;
-  std::vector<uint8_t> drawn_;  // what curses holds, row by row
-  bool repaint_all_ = true;     // drawn_ is not to be trusted
+  std::unique_ptr<ScreenWriter> writer_;  // what the terminal shows, and the bytes to change it
   int cursor_col_ = 1, cursor_row_ = 1;
 };
 

@@ -1,0 +1,90 @@
+// Terminfo strings and expanders for the screen writer.
+#include "platform/term_caps.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstring>
+
+namespace xov::platform {
+namespace {
+
+// A terminfo string without its padding marks ($<5>), which only tputs
+// understands.
+std::string WithoutPadding(const char* value) {
+  std::string out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close != nullptr) {
+        p = close;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+// The capability's text; empty when the description has none.
+std::string Text(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
+std::function<std::string(int)> OneParameter(const char* name) {
+  std::string format = Text(name);
+  if (format.empty()) return {};
+  return [format](int n) { return WithoutPadding(tiparm(format.c_str(), n)); };
+}
+
+bool IsSgr(const std::string& seq) {
+  if (seq.size() < 3 || seq.compare(0, 2, "\x1b[") != 0 || seq.back() != 'm') return false;
+  return seq.find_first_not_of("0123456789;", 2) == seq.size() - 1;
+}
+
+}  // namespace
+
+TermCaps CurrentTermCaps(bool utf8, bool newline_returns) {
+  TermCaps caps;
+  std::string cup = Text("cup");
+  caps.cup = [cup](int row, int col) { return WithoutPadding(tiparm(cup.c_str(), row, col)); };
+  caps.hpa = OneParameter("hpa");
+  caps.vpa = OneParameter("vpa");
+  caps.cuf = OneParameter("cuf");
+  caps.cub = OneParameter("cub");
+  caps.cuu = OneParameter("cuu");
+  caps.cud = OneParameter("cud");
+  caps.il = OneParameter("il");
+  caps.dl = OneParameter("dl");
+  caps.setaf = OneParameter("setaf");
+  caps.setab = OneParameter("setab");
+  caps.home = Text("home");
+  caps.cr = Text("cr");
+  caps.cuf1 = Text("cuf1");
+  caps.cub1 = Text("cub1");
+  caps.cuu1 = Text("cuu1");
+  caps.cud1 = Text("cud1");
+  if (newline_returns && caps.cud1 == "\n") caps.cud1.clear();
+  caps.el = Text("el");
+  caps.clear = Text("clear");
+  caps.il1 = Text("il1");
+  caps.dl1 = Text("dl1");
+  caps.sgr0 = Text("sgr0");
+  caps.bold = Text("bold");
+  caps.rev = Text("rev");
+  caps.bce = tigetflag("bce") > 0;
+  caps.am = tigetflag("am") > 0;
+  caps.xenl = tigetflag("xenl") > 0;
+  caps.utf8 = utf8;
+  // Where every attribute and colour is an SGR sequence, they can be sent
+  // as one.
+  caps.ansi = !caps.bold.empty() && IsSgr(caps.bold) && !caps.rev.empty() && IsSgr(caps.rev);
+  for (auto& set : {caps.setaf, caps.setab})
+    if (set)
+      for (int c : {0, 7, 8, 15}) caps.ansi = caps.ansi && IsSgr(set(c));
+  return caps;
+}
+
+}  // namespace xov::platform

@@ -1,0 +1,15 @@
+// The capabilities of the terminal description curses has loaded, in the
+// form the screen writer takes them.
+#pragma once
+
+#include "platform/screen_writer.h"
+
+namespace xov::platform {
+
+// From the current description (curses' cur_term). `utf8`: characters go
+// out as UTF-8; `newline_returns`: the terminal driver turns a line feed
+// into a carriage return and a line feed, so a line feed is no pure move
+// down.
+TermCaps CurrentTermCaps(bool utf8, bool newline_returns);
+
+}  // namespace xov::platform
