@@ -87,4 +87,16 @@ TermCaps CurrentTermCaps(bool utf8, bool newline_returns) {
   return caps;
 }
 
+std::optional<TermCaps> TermCapsOf(const std::string& name, bool utf8, bool newline_returns) {
+  TERMINAL* saved = cur_term;
+  int err = 0;
+  std::optional<TermCaps> caps;
+  if (setupterm(name.c_str(), -1, &err) == OK) {
+    caps = CurrentTermCaps(utf8, newline_returns);
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  return caps;
+}
+
 }  // namespace xov::platform

@@ -2,6 +2,9 @@
 // form the screen writer takes them.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/screen_writer.h"
 
 namespace xov::platform {
@@ -11,5 +14,8 @@ namespace xov::platform {
 // into a carriage return and a line feed, so a line feed is no pure move
 // down.
 TermCaps CurrentTermCaps(bool utf8, bool newline_returns);
+// The same from the description of that name, loaded for the purpose;
+// nothing when there is none. The current description stays.
+std::optional<TermCaps> TermCapsOf(const std::string& name, bool utf8, bool newline_returns);
 
 }  // namespace xov::platform
