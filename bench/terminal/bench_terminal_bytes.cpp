@@ -6,13 +6,14 @@
 // beside less; and the time from starting the program to its first screen,
 // beside the plain load time of bench_load.
 //
-//   bench_terminal_bytes [--presses N] [--runs N] [--keep]
+//   bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py]
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ struct Options {
   int presses = 10;
   int runs = 5;
   bool keep = false;
+  std::string gen;  // an archive-shaped generator, run as python3 GEN N OUT --seed 1
 };
 
 PtyOptions Xov(const std::string& dir) {
@@ -353,9 +355,18 @@ int Run(const Options& opt) {
   ScratchDir gen_dir("bench_bytes_gen", opt.keep);
   ScratchDir flat_dir("bench_bytes_flat", opt.keep);
   std::string gen = gen_dir.File("00index.txt"), flat = flat_dir.File("00index.txt");
-  auto g = WriteIndex(gen, 1000000);
+  GeneratedIndex g{};
+  if (opt.gen.empty()) {
+    g = WriteIndex(gen, 1000000);
+  } else {
+    std::string cmd = "python3 '" + opt.gen + "' 1000000 '" + gen + "' --seed 1 >/dev/null";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the generator failed: " + cmd);
+    g.files = 1000000;
+    g.bytes = std::filesystem::file_size(gen);
+  }
   auto f = WriteFlatIndex(flat, 1000000);
-  std::printf("generated index: %llu files + %llu directories, %.1f MB (%s)\n",
+  std::printf("generated index (%s): %llu files + %llu directories, %.1f MB (%s)\n",
+              opt.gen.empty() ? "built-in generator" : opt.gen.c_str(),
               static_cast<unsigned long long>(g.files), static_cast<unsigned long long>(g.dirs),
               static_cast<double>(g.bytes) / 1e6, gen.c_str());
   std::printf("flat index: one directory of %llu files, %.1f MB (%s)\n\n",
@@ -393,8 +404,11 @@ int main(int argc, char** argv) {
       opt.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--keep") {
       opt.keep = true;
+    } else if (a == "--gen" && i + 1 < argc) {
+      opt.gen = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench_terminal_bytes [--presses N] [--runs N] [--keep]\n");
+      std::fprintf(
+          stderr, "usage: bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py]\n");
       return 2;
     }
   }

@@ -259,29 +259,40 @@ void ScreenWriter::Row(const std::vector<Cell>& cells, int r, std::string& out) 
   while (first < cols_ && Same(shown[first], want[first])) ++first;
   if (first == cols_) return;
 
+  auto erasable = [this](const Style& s) {
+    return !caps_.el.empty() && !s.reverse && (caps_.bce || (s.fg < 0 && s.bg < 0 && !s.bold));
+  };
   const Style end = want[cols_ - 1].style;
   int tail = cols_;
   while (tail > 0 && want[tail - 1].ch == U' ' && Same(want[tail - 1], want[cols_ - 1])) --tail;
-  bool erasable =
-      !caps_.el.empty() && !end.reverse && (caps_.bce || (end.fg < 0 && end.bg < 0 && !end.bold));
-  bool erase = false;
-  if (erasable && tail < cols_)
-    for (int c = tail; c < cols_ && !erase; ++c) erase = !Same(shown[c], want[c]);
-  int last = erase ? tail : cols_;
-  const bool corner = r == rows_ - 1 && caps_.am && !caps_.xenl;
-  // A row of one style is erased first and its glyphs written after, so
-  // that its blank runs are passed over rather than written.
-  bool one_style = erase;
-  for (int c = first; c < tail && one_style; ++c)
-    one_style = want[c].ch == U' ' ? Same(want[c], want[cols_ - 1]) : want[c].style == end;
-  if (one_style) {
-    out += Move(r, first);
-    out += Pen(end);
-    out += caps_.el;
-    std::fill(shown + first, shown + cols_, Erased());
-    erase = false;
-    last = tail;
+  // Where the blanks between the first change and the blank end all look
+  // alike and would mostly be written, the row is erased in their colours
+  // from the first change on, and only its glyphs are written after.
+  int blank = first;
+  while (blank < tail && want[blank].ch != U' ') ++blank;
+  if (blank < tail && erasable(want[blank].style)) {
+    bool alike = true;
+    int written = 0, again = 0;  // blanks that would be written; glyphs written again
+    for (int c = first; c < tail && alike; ++c) {
+      if (want[c].ch == U' ') {
+        alike = Same(want[c], want[blank]);
+        written += !Same(shown[c], want[c]);
+      } else {
+        again += Same(shown[c], want[c]);
+      }
+    }
+    if (alike && written > again + 4) {
+      out += Move(r, first);
+      out += Pen(want[blank].style);
+      out += caps_.el;
+      std::fill(shown + first, shown + cols_, Erased());
+    }
   }
+  bool erase = false;
+  if (erasable(end) && tail < cols_)
+    for (int c = tail; c < cols_ && !erase; ++c) erase = !Same(shown[c], want[c]);
+  const int last = erase ? tail : cols_;
+  const bool corner = r == rows_ - 1 && caps_.am && !caps_.xenl;
 
   for (int c = first; c < last; ++c) {
     if (Same(shown[c], want[c])) continue;
@@ -320,7 +331,21 @@ std::string ScreenWriter::Update(const std::vector<Cell>& cells, int rows, int c
     Repaint(cells, out);
   else
     Scroll(cells, out);
-  for (int r = 0; r < rows_; ++r) Row(cells, r, out);
+  // Rows whose first change is in the attributes set now go first (the
+  // status line, last drawn the time before), then the others from the top.
+  std::vector<bool> done(static_cast<size_t>(rows_), false);
+  for (int r = 0; r < rows_ && pen_; ++r) {
+    const Cell* want = cells.data() + static_cast<size_t>(r) * cols_;
+    const Cell* shown = shown_.data() + static_cast<size_t>(r) * cols_;
+    int c = 0;
+    while (c < cols_ && Same(shown[c], want[c])) ++c;
+    if (c < cols_ && want[c].style == *pen_) {
+      Row(cells, r, out);
+      done[static_cast<size_t>(r)] = true;
+    }
+  }
+  for (int r = 0; r < rows_; ++r)
+    if (!done[static_cast<size_t>(r)]) Row(cells, r, out);
   out += Move(cursor_row, cursor_col);
   return out;
 }

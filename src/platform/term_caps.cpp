@@ -5,6 +5,7 @@
 #include <term.h>
 
 #include <cstring>
+#include <string>
 
 namespace xov::platform {
 namespace {
@@ -49,7 +50,13 @@ bool IsSgr(const std::string& seq) {
 TermCaps CurrentTermCaps(bool utf8, bool newline_returns) {
   TermCaps caps;
   std::string cup = Text("cup");
-  caps.cup = [cup](int row, int col) { return WithoutPadding(tiparm(cup.c_str(), row, col)); };
+  // The ECMA-48 form takes a left-out column as the first one.
+  bool ecma = cup == "\x1b[%i%p1%d;%p2%dH";
+  caps.cup = [cup, ecma](int row, int col) {
+    if (ecma && col == 0)
+      return row == 0 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row + 1) + "H";
+    return WithoutPadding(tiparm(cup.c_str(), row, col));
+  };
   caps.hpa = OneParameter("hpa");
   caps.vpa = OneParameter("vpa");
   caps.cuf = OneParameter("cuf");
