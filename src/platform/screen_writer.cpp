@@ -12,7 +12,11 @@ namespace {
 // reverse video, its foreground as background), so its boldness does not
 // count; an erase leaves blanks without attributes.
 bool Same(const Cell& a, const Cell& b) {
-  if (a.ch == U' ' && b.ch == U' ')
+  // The right half of a wide character looks as its left half does. (A
+  // half never changes alone: the left half of a wide character is never
+  // anything but that character, so a change there is written whole.)
+  if (a.ch == kWideTail && b.ch == kWideTail) return true;
+  if (a.ch == U' ' && b.ch == U' ' && a.marks.empty() && b.marks.empty())
     return a.style.fg == b.style.fg && a.style.bg == b.style.bg &&
            a.style.reverse == b.style.reverse;
   return a == b;
@@ -68,23 +72,29 @@ Cell ScreenWriter::Erased() const {
   return Cell{U' ', caps_.bce ? Style{s.fg, s.bg, false, false} : Style{}};
 }
 
-std::string ScreenWriter::Glyph(char32_t ch) const {
+std::string ScreenWriter::Glyph(const Cell& cell) const {
   std::string out;
-  if (!caps_.utf8 || ch < 0x80) {
-    out += static_cast<char>(ch < 0x100 ? ch : U'?');
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+  if (cell.ch == kWideTail) return out;  // written with the character before it
+  auto put = [this, &out](char32_t ch) {
+    if (!caps_.utf8 || ch < 0x80) {
+      out += static_cast<char>(ch < 0x100 ? ch : U'?');
+    } else if (ch < 0x800) {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+      out += static_cast<char>(0xE0 | (ch >> 12));
+      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (ch >> 18));
+      out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  };
+  put(cell.ch);
+  if (caps_.utf8)
+    for (char32_t mark : cell.marks) put(mark);
   return out;
 }
 
@@ -295,21 +305,23 @@ void ScreenWriter::Row(const std::vector<Cell>& cells, int r, std::string& out) 
   const bool corner = r == rows_ - 1 && caps_.am && !caps_.xenl;
 
   for (int c = first; c < last; ++c) {
-    if (Same(shown[c], want[c])) continue;
+    if (Same(shown[c], want[c]) || want[c].ch == kWideTail) continue;
     if (corner && c == cols_ - 1) break;  // writing there would scroll the screen
     // Writing the unchanged cells up to c may be shorter than a move.
     std::string gap;
     bool by_writing = row_ == r && col_ >= 0 && col_ < c && pen_;
     for (int g = col_; by_writing && g < c; ++g) {
-      by_writing = want[g].style == *pen_;
-      gap += Glyph(want[g].ch);
+      by_writing = want[g].style == *pen_ && (g > col_ || want[g].ch != kWideTail);
+      gap += Glyph(want[g]);
     }
     std::string move = Move(r, c);
     out += by_writing && gap.size() <= move.size() ? gap : move;
     out += Pen(want[c].style);
-    out += Glyph(want[c].ch);
+    out += Glyph(want[c]);
     shown[c] = want[c];
-    col_ = c + 1 < cols_ ? c + 1 : -1;  // after the last column: wherever the terminal keeps it
+    int next = c + 1;
+    if (next < cols_ && want[next].ch == kWideTail) shown[next] = want[next], ++next;
+    col_ = next < cols_ ? next : -1;  // after the last column: wherever the terminal keeps it
   }
   if (erase) {
     out += Move(r, tail);

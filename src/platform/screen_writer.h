@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xov::platform {
@@ -21,9 +22,15 @@ struct Style {
   bool operator==(const Style&) const = default;
 };
 
+// The right half of a wide character, which the cell to its left shows.
+inline constexpr char32_t kWideTail = 0x110000;
+
 struct Cell {
+  Cell() = default;
+  Cell(char32_t c, Style s, std::u32string m = {}) : ch(c), style(s), marks(std::move(m)) {}
   char32_t ch = U' ';
   Style style;
+  std::u32string marks;  // combining marks shown on the character
   bool operator==(const Cell&) const = default;
 };
 
@@ -62,7 +69,7 @@ class ScreenWriter {
  private:
   std::string Move(int row, int col);
   std::string Pen(const Style& s);
-  std::string Glyph(char32_t ch) const;
+  std::string Glyph(const Cell& cell) const;
   void Repaint(const std::vector<Cell>& cells, std::string& out);
   void Scroll(const std::vector<Cell>& cells, std::string& out);
   void Row(const std::vector<Cell>& cells, int row, std::string& out);

@@ -23,6 +23,7 @@
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text_cells.h"
 #include "platform/background_erase.h"
 #include "platform/key_decoder.h"
 #include "platform/notice.h"
@@ -32,7 +33,7 @@
 namespace xov::platform {
 namespace {
 
-constexpr int kMinCols = console::ScrCols, kMinRows = console::MinRows;
+constexpr int kMinCols = console::MinCols, kMinRows = console::MinRows;
 
 // Bracketed paste: the terminal marks pasted text, so that it is not read
 // as keys. Terminals that do not know the mode ignore it.
@@ -181,29 +182,43 @@ void Terminal::Restore() {
   screen_ = nullptr;
 }
 
-void Terminal::Show(std::span<const uint8_t> image, int rows) {
-  image_.assign(image.begin(), image.end());
-  image_rows_ = rows;
+void Terminal::Show(const console::ImageView& image) {
+  image_.assign(image.bytes.begin(), image.bytes.end());
+  text_.assign(image.text.begin(), image.text.end());
+  marks_ = image.marks;
+  image_rows_ = image.rows;
   if (!active_ || too_small_) return;
   Draw();
 }
 
-// The image as the terminal's cells: code page 437 glyphs (ASCII stand-ins
-// without UTF-8) in the terminal's colours; columns and rows beyond the
-// image in curses' own colour pair, as curses showed them.
+// The image as the terminal's cells: code page 437 glyphs or the cell's
+// own character with its combining marks (ASCII stand-ins, one a cell,
+// without UTF-8), in the terminal's colours; cells beyond the image in
+// curses' own colour pair, as curses showed them.
 std::vector<Cell> Terminal::Cells() const {
   const int rows = LINES, cols = COLS;
   const Cell outside{U' ', depth_ == ColourDepth::None ? Style{} : Style{COLOR_WHITE, COLOR_BLACK}};
   std::vector<Cell> cells(static_cast<size_t>(rows) * cols, outside);
-  int image_cols = std::min(cols, console::ScrCols), image_rows = std::min(rows, image_rows_);
+  if (image_rows_ <= 0) return cells;
+  const int width = static_cast<int>(text_.size() / static_cast<size_t>(image_rows_));
+  const int image_cols = std::min(cols, width), image_rows = std::min(rows, image_rows_);
   for (int r = 0; r < image_rows; ++r) {
-    const uint8_t* in = image_.data() + static_cast<size_t>(r) * console::RowBytes;
+    const size_t first = static_cast<size_t>(r) * width;
+    const uint8_t* in = image_.data() + 2 * first;
+    const char32_t* text = text_.data() + first;
     Cell* out = cells.data() + static_cast<size_t>(r) * cols;
     for (int c = 0; c < image_cols; ++c) {
       uint8_t ch = in[2 * c];
-      out[c].ch =
-          utf8_ ? console::Cp437Glyph(ch) : static_cast<char32_t>(console::AsciiStandIn(ch));
       out[c].style = TerminalStyle(StyleOf(in[2 * c + 1], depth_));
+      if (!utf8_) {
+        out[c].ch = text[c] == console::WideTail ? U' ' : console::AsciiStandIn(ch);
+      } else if (text[c] == console::WideTail) {
+        out[c].ch = kWideTail;
+      } else {
+        out[c].ch = text[c] == console::ByteGlyph ? console::Cp437Glyph(ch) : text[c];
+        auto m = marks_.find(static_cast<uint32_t>(first + c));
+        if (m != marks_.end()) out[c].marks = m->second;
+      }
     }
   }
   return cells;
@@ -250,6 +265,10 @@ int Terminal::Rows() {
   // Too small a terminal shows only the notice; the image keeps the
   // reference layout meanwhile.
   return too_small_ || !active_ ? console::RefRows : LINES;
+}
+
+int Terminal::Cols() {
+  return too_small_ || !active_ ? console::RefCols : COLS;
 }
 
 // The notice alone, in curses' own colours, the cursor at its start.

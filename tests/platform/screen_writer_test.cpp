@@ -36,7 +36,13 @@ class Emulator {
     VTermScreenCell c;
     vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
     Cell cell;
-    cell.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    cell.ch = c.chars[0] == 0                           ? U' '
+              : c.chars[0] == static_cast<uint32_t>(-1) ? kWideTail
+                                                        : static_cast<char32_t>(c.chars[0]);
+    for (int i = 1;
+         i < VTERM_MAX_CHARS_PER_CELL && cell.ch != U' ' && cell.ch != kWideTail && c.chars[i] != 0;
+         ++i)
+      cell.marks += static_cast<char32_t>(c.chars[i]);
     cell.style.fg = Colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
     cell.style.bg = Colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
     cell.style.bold = c.attrs.bold != 0;
@@ -109,10 +115,20 @@ class Pictures {
   int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
  private:
+  // Letters, blanks, box and check glyphs, a letter with a combining mark
+  // (written as the letter then kMark) and a wide character (the character
+  // then kWideTail).
+  static constexpr char32_t kMark = 0x301, kWide = 0x4E2D;
   std::u32string Text(int n) {
-    static const std::u32string letters = U"abcdefghijklmnopqrstuvwxyz0123456789.-_ \u2502\u221a";
+    static const std::u32string letters =
+        U"abcdefghijklmnopqrstuvwxyz0123456789.-_ \u2502\u221a\u4e2d\u0301";
     std::u32string t;
-    for (int i = 0; i < n; ++i) t += letters[static_cast<size_t>(Pick(letters.size()))];
+    for (int i = 0; i < n; ++i) {
+      char32_t ch = letters[static_cast<size_t>(Pick(static_cast<int>(letters.size())))];
+      if (ch == kMark) t += U'e';
+      t += ch;
+      if (ch == kWide) t += kWideTail;
+    }
     return t;
   }
   std::u32string Entry() {
@@ -121,9 +137,29 @@ class Pictures {
     std::u32string size = Text(Pick(6));
     return name + size + std::u32string(2 + Pick(4), U' ') + Text(Pick(54));
   }
+  // Writes text from col on, as the console does: a mark goes on the cell
+  // before it, a wide character that would not fit leaves a blank, and
+  // half a wide character overwritten leaves a blank in the other half.
   void Put(int row, int col, const std::u32string& text, Style style) {
-    for (size_t i = 0; i < text.size() && col + static_cast<int>(i) < kCols; ++i)
-      cells_[static_cast<size_t>(row) * kCols + col + i] = Cell{text[i], style};
+    Cell* cells = cells_.data() + static_cast<size_t>(row) * kCols;
+    for (size_t i = 0; i < text.size() && col < kCols; ++i) {
+      if (text[i] == kMark) {
+        if (col > 0 && cells[col - 1].ch != kWideTail) cells[col - 1].marks = {kMark};
+        continue;
+      }
+      if (text[i] == kWideTail) continue;
+      bool wide = text[i] == kWide;
+      if (cells[col].ch == kWideTail) cells[col - 1] = Cell{U' ', cells[col - 1].style};
+      int end = wide ? col + 2 : col + 1;
+      if (end > kCols) {
+        cells[col] = Cell{U' ', style};
+        break;
+      }
+      if (end < kCols && cells[end].ch == kWideTail) cells[end] = Cell{U' ', cells[end].style};
+      cells[col] = Cell{text[i], style};
+      if (wide) cells[col + 1] = Cell{kWideTail, style};
+      col = end;
+    }
   }
   void Draw() {
     for (int r = 0; r < kRows - 1; ++r) {
@@ -154,8 +190,10 @@ void ExpectShows(const Emulator& e, const std::vector<Cell>& want, int step) {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       Cell got = e.At(r, c), w = want[static_cast<size_t>(r) * kCols + c];
-      // A blank shows no boldness.
+      // A blank shows no boldness; the right half of a wide character is
+      // drawn as its left half is.
       if (w.ch == U' ') got.style.bold = w.style.bold;
+      if (w.ch == kWideTail && got.ch == kWideTail) continue;
       if (!(got == w) && ++wrong <= 3)
         ADD_FAILURE() << "step " << step << ": cell " << r << "," << c << " shows U+" << std::hex
                       << static_cast<unsigned>(got.ch) << std::dec << " " << got.style.fg << "/"
