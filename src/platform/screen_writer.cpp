@@ -221,7 +221,7 @@ void ScreenWriter::Scroll(const std::vector<Cell>& cells, std::string& out) {
   int in_place = 0;
   for (int r = 0; r < list; ++r) in_place += SameRow(want(r), shown(r), cols_);
   int best = 0, best_rows = in_place + 2;  // worth it for three rows or more
-  for (int k = 1; k <= list / 2; ++k) {
+  for (int k = 1; k < list - 2; ++k) {
     int up = 0, down = 0;
     for (int r = 0; r + k < list; ++r) {
       up += SameRow(want(r), shown(r + k), cols_);
