@@ -27,15 +27,8 @@ std::string WithoutPadding(const char* value) {
   return out;
 }
 
-// The capability's text; empty when the description has none.
-std::string Text(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return WithoutPadding(value);
-}
-
 std::function<std::string(int)> OneParameter(const char* name) {
-  std::string format = Text(name);
+  std::string format = CapabilityText(name);
   if (format.empty()) return {};
   return [format](int n) { return WithoutPadding(tiparm(format.c_str(), n)); };
 }
@@ -47,9 +40,15 @@ bool IsSgr(const std::string& seq) {
 
 }  // namespace
 
+std::string CapabilityText(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
 TermCaps CurrentTermCaps(bool utf8, bool newline_returns) {
   TermCaps caps;
-  std::string cup = Text("cup");
+  std::string cup = CapabilityText("cup");
   // The ECMA-48 form takes a left-out column as the first one.
   bool ecma = cup == "\x1b[%i%p1%d;%p2%dH";
   caps.cup = [cup, ecma](int row, int col) {
@@ -67,20 +66,20 @@ TermCaps CurrentTermCaps(bool utf8, bool newline_returns) {
   caps.dl = OneParameter("dl");
   caps.setaf = OneParameter("setaf");
   caps.setab = OneParameter("setab");
-  caps.home = Text("home");
-  caps.cr = Text("cr");
-  caps.cuf1 = Text("cuf1");
-  caps.cub1 = Text("cub1");
-  caps.cuu1 = Text("cuu1");
-  caps.cud1 = Text("cud1");
+  caps.home = CapabilityText("home");
+  caps.cr = CapabilityText("cr");
+  caps.cuf1 = CapabilityText("cuf1");
+  caps.cub1 = CapabilityText("cub1");
+  caps.cuu1 = CapabilityText("cuu1");
+  caps.cud1 = CapabilityText("cud1");
   if (newline_returns && caps.cud1 == "\n") caps.cud1.clear();
-  caps.el = Text("el");
-  caps.clear = Text("clear");
-  caps.il1 = Text("il1");
-  caps.dl1 = Text("dl1");
-  caps.sgr0 = Text("sgr0");
-  caps.bold = Text("bold");
-  caps.rev = Text("rev");
+  caps.el = CapabilityText("el");
+  caps.clear = CapabilityText("clear");
+  caps.il1 = CapabilityText("il1");
+  caps.dl1 = CapabilityText("dl1");
+  caps.sgr0 = CapabilityText("sgr0");
+  caps.bold = CapabilityText("bold");
+  caps.rev = CapabilityText("rev");
   caps.bce = tigetflag("bce") > 0;
   caps.am = tigetflag("am") > 0;
   caps.xenl = tigetflag("xenl") > 0;

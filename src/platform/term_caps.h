@@ -9,6 +9,10 @@
 
 namespace xov::platform {
 
+// A string capability of the current description without its padding
+// marks ($<5>), which only tputs understands; empty when it has none.
+std::string CapabilityText(const char* name);
+
 // From the current description (curses' cur_term). `utf8`: characters go
 // out as UTF-8; `newline_returns`: the terminal driver turns a line feed
 // into a carriage return and a line feed, so a line feed is no pure move

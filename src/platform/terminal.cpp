@@ -63,25 +63,6 @@ int EscDelayMs() {
   return ms > 10000 ? 10000 : static_cast<int>(ms);
 }
 
-// A terminfo string without its padding marks ($<5>), which only tputs
-// understands; empty when the terminal has no such capability.
-std::string Capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  std::string out;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = std::strchr(p, '>');
-      if (close != nullptr) {
-        p = close;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool HaveTerminal() {
@@ -96,7 +77,7 @@ std::string TerminalProblem() {
   int err = 0;
   bool placeable = true;
   if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
-    placeable = !Capability("cup").empty();
+    placeable = !CapabilityText("cup").empty();
     del_curterm(cur_term);
   } else {
     placeable = err != 1;
@@ -157,8 +138,8 @@ std::unique_ptr<Terminal> Terminal::Start() {
   t->writer_ = std::make_unique<ScreenWriter>(CurrentTermCaps(t->utf8_, newline_returns));
 
   ArmCrashRestore(STDOUT_FILENO,
-                  std::string(kPasteOff) + Capability("sgr0") + Capability("rmkx") +
-                      Capability("cnorm") + Capability("rmcup"),
+                  std::string(kPasteOff) + CapabilityText("sgr0") + CapabilityText("rmkx") +
+                      CapabilityText("cnorm") + CapabilityText("rmcup"),
                   shell_mode);
   WriteOut(kPasteOn);
   TakeResize();  // curses has just read the size
