@@ -6,7 +6,7 @@
 // beside less; and the time from starting the program to its first screen,
 // beside the plain load time of bench_load.
 //
-//   bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py]
+//   bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py] [--before XOV]
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,7 +46,8 @@ struct Options {
   int presses = 10;
   int runs = 5;
   bool keep = false;
-  std::string gen;  // an archive-shaped generator, run as python3 GEN N OUT --seed 1
+  std::string gen;     // an archive-shaped generator, run as python3 GEN N OUT --seed 1
+  std::string before;  // an earlier build's xov, measured beside this one in the table
 };
 
 PtyOptions Xov(const std::string& dir) {
@@ -177,7 +178,7 @@ std::vector<std::pair<std::string, std::string>> PaneEnv(bool pane) {
 
 // One run's figures; -1 where the index gives no such key.
 struct Figures {
-  double first = -1, move = -1, page = -1, ctrl_l = -1, resize = -1;
+  double first = -1, move = -1, page = -1, page_top = -1, ctrl_l = -1, resize = -1;
 };
 
 // Bytes until the output has been quiet after a size change by one row.
@@ -195,15 +196,15 @@ double MeanBytes(PtySession& s, const char* key, long times) {
   return bytes.empty() ? -1 : Mean(bytes);
 }
 
-// The first screen, moves within the page (Down, then Up as often), Ctrl-L
-// and a resize on the generated index; page downs that each show a whole
-// new page on the flat one (the generated root is too short for them).
-Figures XovFigures(const std::string& gen_dir, const std::string& flat_dir, const TermKind& t,
-                   int cols, int rows, int presses) {
+// The first screen, moves within the page (Down, then Up as often), PgDn
+// from the first entry to the last, Ctrl-L and a resize on the generated
+// index; page downs that each show a whole new page on the flat one (the
+// generated root is too short for them).
+Figures XovFigures(const std::string& xov, const std::string& gen_dir, const std::string& flat_dir,
+                   const TermKind& t, int cols, int rows, int presses) {
   Figures f;
   {
-    PtySession s(PtyOptions{
-        {e2e::BuiltProgram("xov"), "00index.txt"}, t.term, cols, rows, gen_dir, PaneEnv(t.pane)});
+    PtySession s(PtyOptions{{xov, "00index.txt"}, t.term, cols, rows, gen_dir, PaneEnv(t.pane)});
     if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
       throw std::runtime_error("xov showed no first screen:\n" + s.ScreenText());
     f.first = static_cast<double>(s.BytesReceived());
@@ -212,13 +213,19 @@ Figures XovFigures(const std::string& gen_dir, const std::string& flat_dir, cons
     for (long i = 0; i < within; ++i) moves.push_back(BytesFor(s, kDown));
     for (long i = 0; i < within; ++i) moves.push_back(BytesFor(s, kUp));
     if (!moves.empty()) f.move = Mean(moves);
+    // PgDn from the first entry, each press until the last entry: the bar
+    // moves, then the list scrolls by what is left.
+    std::vector<double> pages;
+    for (long at = 0, count = ShownCount(s); at + 1 < count;
+         at = std::min(count - 1, at + rows - 2))
+      pages.push_back(BytesFor(s, kPgDn));
+    if (!pages.empty()) f.page_top = Mean(pages);
     f.ctrl_l = BytesFor(s, "\x0c");
     f.resize = ResizeBytes(s);
     s.Send("\x1b");
     s.WaitExit(3000);
   }
-  PtySession s(PtyOptions{
-      {e2e::BuiltProgram("xov"), "00index.txt"}, t.term, cols, rows, flat_dir, PaneEnv(t.pane)});
+  PtySession s(PtyOptions{{xov, "00index.txt"}, t.term, cols, rows, flat_dir, PaneEnv(t.pane)});
   if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
     throw std::runtime_error("xov showed no first screen on the flat index");
   Untimed(s, kDown, rows - 2);  // the bar to the bottom row
@@ -267,20 +274,25 @@ std::string Cell(const std::vector<double>& runs) {
 // The byte table: for each size, the program under each terminal type,
 // then less, each figure the median of `runs` runs.
 void TerminalTable(const std::string& gen_dir, const std::string& flat_dir,
-                   const std::optional<std::string>& less, const std::string& gen_file, int runs,
-                   int presses) {
-  constexpr double Figures::*kFields[] = {&Figures::first, &Figures::move, &Figures::page,
-                                          &Figures::ctrl_l, &Figures::resize};
-  constexpr const char* kNames[] = {"first screen", "move (less: j)", "page (less: space)",
-                                    "Ctrl-L", "resize by a row"};
+                   const std::optional<std::string>& less, const std::string& gen_file,
+                   const Options& opt) {
+  const int runs = opt.runs, presses = opt.presses;
+  constexpr double Figures::*kFields[] = {&Figures::first,    &Figures::move,   &Figures::page,
+                                          &Figures::page_top, &Figures::ctrl_l, &Figures::resize};
+  constexpr const char* kNames[] = {"first screen",  "move (less: j)", "page (less: space)",
+                                    "PgDn from top", "Ctrl-L",         "resize by a row"};
   for (auto [cols, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
     std::vector<std::string> labels;
     std::vector<std::vector<Figures>> columns;
-    for (const TermKind& t : kTerms) {
-      labels.push_back(std::string("xov ") + t.label);
-      columns.emplace_back();
-      for (int r = 0; r < runs; ++r)
-        columns.back().push_back(XovFigures(gen_dir, flat_dir, t, cols, rows, presses));
+    std::vector<std::pair<std::string, std::string>> builds = {{"xov ", e2e::BuiltProgram("xov")}};
+    if (!opt.before.empty()) builds.emplace_back("before ", opt.before);
+    for (const auto& [name, xov] : builds) {
+      for (const TermKind& t : kTerms) {
+        labels.push_back(name + t.label);
+        columns.emplace_back();
+        for (int r = 0; r < runs; ++r)
+          columns.back().push_back(XovFigures(xov, gen_dir, flat_dir, t, cols, rows, presses));
+      }
     }
     if (less) {
       for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
@@ -293,14 +305,14 @@ void TerminalTable(const std::string& gen_dir, const std::string& flat_dir,
     std::printf("bytes at %d x %d, median of %d runs (range when they differ):\n", cols, rows,
                 runs);
     std::printf("  %-26s", "");
-    for (const char* name : kNames) std::printf(" | %-18s", name);
+    for (const char* name : kNames) std::printf(" | %-14s", name);
     std::printf("\n");
     for (size_t c = 0; c < labels.size(); ++c) {
       std::printf("  %-26s", labels[c].c_str());
       for (auto field : kFields) {
         std::vector<double> v;
         for (const Figures& f : columns[c]) v.push_back(f.*field);
-        std::printf(" | %-18s", Cell(v).c_str());
+        std::printf(" | %-14s", Cell(v).c_str());
       }
       std::printf("\n");
     }
@@ -383,7 +395,7 @@ int Run(const Options& opt) {
     std::printf("less not installed (apt-get install -y less): no comparison\n\n");
   }
 
-  TerminalTable(gen_dir.Path(), flat_dir.Path(), FindLess(), gen, opt.runs, opt.presses);
+  TerminalTable(gen_dir.Path(), flat_dir.Path(), FindLess(), gen, opt);
 
   FirstScreens("generated index", gen_dir.Path(), opt.runs);
   FirstScreens("flat index", flat_dir.Path(), opt.runs);
@@ -406,9 +418,12 @@ int main(int argc, char** argv) {
       opt.keep = true;
     } else if (a == "--gen" && i + 1 < argc) {
       opt.gen = argv[++i];
+    } else if (a == "--before" && i + 1 < argc) {
+      opt.before = argv[++i];
     } else {
-      std::fprintf(
-          stderr, "usage: bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py]\n");
+      std::fprintf(stderr,
+                   "usage: bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py] "
+                   "[--before XOV]\n");
       return 2;
     }
   }

@@ -12,9 +12,8 @@ namespace {
 // reverse video, its foreground as background), so its boldness does not
 // count; an erase leaves blanks without attributes.
 bool Same(const Cell& a, const Cell& b) {
-  // The right half of a wide character looks as its left half does. (A
-  // half never changes alone: the left half of a wide character is never
-  // anything but that character, so a change there is written whole.)
+  // The right half of a wide character looks as its left half does; a
+  // changed wide character differs in its left half and is written whole.
   if (a.ch == kWideTail && b.ch == kWideTail) return true;
   if (a.ch == U' ' && b.ch == U' ' && a.marks.empty() && b.marks.empty())
     return a.style.fg == b.style.fg && a.style.bg == b.style.bg &&
@@ -45,15 +44,13 @@ std::string Repeated(const std::string& s, int n) {
 }
 
 // The shortest of the ways to do something n times: the one-step
-// capability repeated (for a few steps) or the counted one.
-std::string Shortest(const std::string& one, const std::function<std::string(int)>& counted, int n,
-                     std::string best) {
-  if (!one.empty() && n <= 4) {
+// capability repeated (for a few steps, or where there is no other) or the
+// counted one.
+std::string Shortest(const std::string& one, const std::function<std::string(int)>& counted,
+                     int n) {
+  std::string best = counted ? counted(n) : std::string();
+  if (!one.empty() && (n <= 4 || best.empty())) {
     std::string r = Repeated(one, n);
-    if (best.empty() || r.size() < best.size()) best = r;
-  }
-  if (counted) {
-    std::string r = counted(n);
     if (best.empty() || r.size() < best.size()) best = r;
   }
   return best;
@@ -109,18 +106,18 @@ std::string ScreenWriter::Move(int row, int col) {
       vertical.emplace_back();
     } else {
       int n = row > row_ ? row - row_ : row_ - row;
-      std::string v = row > row_ ? Shortest(caps_.cud1, caps_.cud, n, {})
-                                 : Shortest(caps_.cuu1, caps_.cuu, n, {});
+      std::string v =
+          row > row_ ? Shortest(caps_.cud1, caps_.cud, n) : Shortest(caps_.cuu1, caps_.cuu, n);
       if (!v.empty()) vertical.push_back(v);
       if (caps_.vpa) vertical.push_back(caps_.vpa(row));
     }
     if (col == col_) horizontal.emplace_back();
     if (col == 0 && !caps_.cr.empty()) horizontal.push_back(caps_.cr);
     if (col > col_) {
-      std::string h = Shortest(caps_.cuf1, caps_.cuf, col - col_, {});
+      std::string h = Shortest(caps_.cuf1, caps_.cuf, col - col_);
       if (!h.empty()) horizontal.push_back(h);
     } else if (col < col_) {
-      std::string h = Shortest(caps_.cub1, caps_.cub, col_ - col, {});
+      std::string h = Shortest(caps_.cub1, caps_.cub, col_ - col);
       if (!h.empty()) horizontal.push_back(h);
     }
     if (caps_.hpa) horizontal.push_back(caps_.hpa(col));
@@ -233,7 +230,7 @@ void ScreenWriter::Scroll(const std::vector<Cell>& cells, std::string& out) {
   if (best == 0) return;
   int k = best > 0 ? best : -best;
   auto lines_op = [k](const std::string& one, const std::function<std::string(int)>& counted) {
-    return k == 1 && !one.empty() ? one : Shortest(one, counted, k, {});
+    return Shortest(one, counted, k);
   };
   if (!caps_.bce) out += Pen(Style{});
   // Deleting k lines at the top and inserting k above the last row moves
