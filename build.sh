@@ -21,9 +21,10 @@ packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev
   libisal-dev libzstd-dev liblzma-dev libbz2-dev)
 if [[ $mode == test ]]; then
   # The fetcher's tests run a local FTP and HTTP server; its benchmark runs curl beside it.
-  # The compressed-input benchmark runs the packers' own tools beside it.
+  # The terminal tests run the program inside a real tmux; the compressed-input
+  # benchmark runs the packers' own tools beside it.
   packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base python3 python3-pyftpdlib curl
-    gzip zstd xz-utils bzip2)
+    tmux gzip zstd xz-utils bzip2)
 fi
 
 missing=()
