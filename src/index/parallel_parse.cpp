@@ -31,8 +31,11 @@ namespace xov::index {
 
 namespace {
 // The place past the first "LF CR* LF" from `from` on, before `limit`, or 0.
-uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf) {
-  bool after_lf = false;
+uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf,
+                        bool any_line) {
+  // In a listing a part may begin at any line: one that begins inside a
+  // directory goes on in it.
+  bool after_lf = any_line;
   // Blocks are short: a small read mostly finds the end of one.
   size_t piece = 4096;
   for (uint64_t at = from; at < limit; piece = std::min(piece * 2, buf.size())) {
@@ -44,7 +47,7 @@ uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>
       if (b == '\n') {
         if (after_lf) return at + static_cast<uint64_t>(i) + 1;
         after_lf = true;
-      } else if (b != '\r') {
+      } else if (b != '\r' && !any_line) {
         after_lf = false;
       }
     }
@@ -211,7 +214,7 @@ tree::Part::Count Likely(const Chunk& c, uint64_t size, size_t parts) {
 }
 }  // namespace
 
-std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
+std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts, bool any_line) {
   std::vector<uint64_t> starts{0};
   std::vector<char> buf(size_t{64} << 10);
   for (unsigned k = 1; k < parts; ++k) {
@@ -219,7 +222,7 @@ std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
     uint64_t limit = k + 1 < parts ? size / parts * (k + 1) : size;
     if (from > limit) continue;
     // From the byte before, so that a line feed just before `from` counts.
-    uint64_t at = NextBlockStart(fd, from - 1, limit, buf);
+    uint64_t at = NextBlockStart(fd, from - 1, limit, buf, any_line);
     if (at > starts.back() && at < size) starts.push_back(at);
   }
   starts.push_back(size);
@@ -233,7 +236,8 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   // More parts than threads: the threads take them in file order and this
   // thread links each as soon as it is parsed, while the threads parse the
   // later ones, so little linking is left once the last part is parsed.
-  const std::vector<uint64_t> starts = BlockStarts(fd, size, threads * kPartsPerThread);
+  const std::vector<uint64_t> starts =
+      BlockStarts(fd, size, threads * kPartsPerThread, result.listing);
   // The tree takes a little more than the file: room for that, to begin with.
   auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;

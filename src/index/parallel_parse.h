@@ -15,7 +15,8 @@ namespace xov::index {
 // Up to `parts` - 1 places in the regular file `fd` of `size` bytes, rising,
 // at which a header is due if the parse gets there: just past a line feed,
 // an empty line and its line feed. With 0 in front and `size` at the end.
-std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts);
+// With `any_line` (a listing), just past any line feed instead.
+std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts, bool any_line = false);
 
 // Parses the index or, when `result` says so, the listing that `f00` has
 // open into the empty `root`, on `threads` threads, giving the tree, the

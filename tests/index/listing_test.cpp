@@ -234,21 +234,47 @@ std::string ManyDirectories() {
   return text;
 }
 
+// One directory of many files below the root, CR LF line ends, one
+// unreadable line: the threads cut it at any line.
+std::string OneBigDirectory() {
+  std::string text =
+      "/srv/ftp:\r\ntotal 1\r\ndrwxr-xr-x 2 o g 4096 Mar  3  2003 pub\r\n\r\n"
+      "/srv/ftp/pub:\r\ntotal 1\r\n";
+  for (int f = 0; f < 12000; ++f) {
+    text += "-rw-r--r-- 1 o g " + std::to_string(f) + " Mar  3  2003 file " + std::to_string(f) +
+            "\r\n";
+    if (f == 7000) text += "??\r\n";
+  }
+  return text;
+}
+
 TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
-  const std::string text = ManyDirectories();
-  tree::RootO in_order;
-  const LoadResult want = LoadBytes(in_order, text, false, InputO::BufSize, Threading{0, 1});
-  const std::vector<Row> rows = Rows(in_order);
-  ASSERT_EQ(want.skipped, 6u);
-  ASSERT_EQ(want.first_skipped, "odd line 0");
-  for (unsigned threads : {2u, 3u, 5u, 8u}) {
-    SCOPED_TRACE(threads);
-    tree::RootO root;
-    const LoadResult got = LoadBytes(root, text, false, InputO::BufSize, Threading{0, threads});
-    EXPECT_TRUE(got.listing);
-    EXPECT_EQ(got.skipped, want.skipped);
-    EXPECT_EQ(got.first_skipped, want.first_skipped);
-    EXPECT_EQ(Rows(root), rows);
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t skipped;
+    std::string first_skipped;
+  };
+  const Case cases[] = {
+      {"many directories", ManyDirectories(), 6, "odd line 0"},
+      {"one big directory", OneBigDirectory(), 1, "??"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree::RootO in_order;
+    const LoadResult want = LoadBytes(in_order, c.text, false, InputO::BufSize, Threading{0, 1});
+    const std::vector<Row> rows = Rows(in_order);
+    ASSERT_EQ(want.skipped, c.skipped);
+    ASSERT_EQ(want.first_skipped, c.first_skipped);
+    for (unsigned threads : {2u, 3u, 5u, 8u}) {
+      SCOPED_TRACE(threads);
+      tree::RootO root;
+      const LoadResult got = LoadBytes(root, c.text, false, InputO::BufSize, Threading{0, threads});
+      EXPECT_TRUE(got.listing);
+      EXPECT_EQ(got.skipped, want.skipped);
+      EXPECT_EQ(got.first_skipped, want.first_skipped);
+      EXPECT_EQ(Rows(root), rows);
+    }
   }
 }
 
