@@ -6,8 +6,10 @@
 #include "browser/marks.h"
 #include "browser/row_text.h"
 #include "console/colours.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "tree/fold.h"
 
 namespace xov::browser {
 
@@ -19,6 +21,14 @@ namespace {
 // characters; directory counts end in columns 17 and 23.
 constexpr int64_t SizeEnd = 22, DirNrEnd = 18, FileNrEnd = 24;
 constexpr int FlashSteps = 15;
+// At 80 columns a description shows its first 54 characters, which leaves
+// the last column blank as it always was; a wider screen shows that many
+// more.
+constexpr size_t RowDesc = 54 + (ScrCols - 80);
+
+std::string_view ShownDesc(const tree::ItemO& item) {
+  return tree::FirstCharacters(item.Desc(), RowDesc, ViewEncoding() == Encoding::Utf8);
+}
 constexpr uint16_t FlashStepMs = 10;
 
 void FileRow(RowText& r, const tree::FileO& f) {
@@ -33,7 +43,7 @@ void FileRow(RowText& r, const tree::FileO& f) {
   } else {
     r.Sp(2);
   }
-  r.Str(f.Desc());
+  r.Str(ShownDesc(f));
 }
 
 void DirRow(RowText& r, const tree::DirO& d) {
@@ -41,7 +51,7 @@ void DirRow(RowText& r, const tree::DirO& d) {
   r.Int(d.DirNr(), DirNrEnd - r.Col());
   r.Int(d.FileNr(), FileNrEnd - r.Col());
   r.Sp(2);
-  r.Str(d.Desc());
+  r.Str(ShownDesc(d));
 }
 
 // A normal row sets only its text colour and keeps the current (blue)

@@ -19,7 +19,7 @@ std::vector<std::string> SubdirNames(const DirO& d) {
   return names;
 }
 
-TEST(Item, KeepsWholeNamesAndPathsAndCutsDescriptions) {
+TEST(Item, KeepsWholeNamesPathsAndDescriptions) {
   RootO root;
   std::string long_name(300, 'n');
   std::string desc60(60, 'd');
@@ -30,12 +30,12 @@ TEST(Item, KeepsWholeNamesAndPathsAndCutsDescriptions) {
 
   EXPECT_EQ(d->Name(), long_name);
   EXPECT_EQ(d->FName(), "/" + long_name);
-  EXPECT_EQ(d->Desc(), std::string(54, 'd'));
+  EXPECT_EQ(d->Desc(), desc60);
   EXPECT_EQ(d->Mum(), &root);
   EXPECT_EQ(d->DirL()->FName(), "/" + long_name + "/sub");
   EXPECT_EQ(d->DirL()->Desc(), std::string(54, 'e'));
   EXPECT_EQ(d->FileF()->Name(), long_name + ".zip");
-  EXPECT_EQ(d->FileF()->Desc(), std::string(54, 'f'));
+  EXPECT_EQ(d->FileF()->Desc(), std::string(54, 'f') + "cut");
   EXPECT_EQ(d->FileF()->Size(), 7);
   EXPECT_EQ(d->FileF()->Mum(), d);
 
