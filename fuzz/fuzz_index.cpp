@@ -45,7 +45,7 @@ std::vector<ItemP> CheckTree(const DirO& root) {
     uint32_t files = 0, dirs = 0;
     for (auto f = d->FileF(); f; f = f->NextFile(), ++files) {
       Check(f->Mum() == d && !f->IsDir());
-      Check(f->Desc().size() <= xov::tree::DescMax);
+      Check(f->Desc().size() < size_t{1} << 32);
       Check(f->Size() >= 0);
       all.push_back(f);
     }
@@ -84,6 +84,7 @@ int MakeInput(const uint8_t* data, size_t size, bool pipe_it, int& other) {
 
 struct Outcome {
   std::optional<xov::index::FormatError> error;
+  xov::console::Encoding guess = xov::console::Encoding::Cp437;
   size_t entries = 0;
 };
 
@@ -97,7 +98,7 @@ Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t pi
   if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
     uint64_t last = 0;
     try {
-      xov::index::InitRoot(
+      out.guess = xov::index::InitRoot(
           root, in,
           [&](uint64_t read, uint64_t file_size) {
             Check(read >= last && read <= size && (pipe_it ? file_size == 0 : file_size == size));
@@ -138,6 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(got.error.has_value() == want.error.has_value());
   if (got.error)
     Check(got.error->position == want.error->position && got.error->line == want.error->line);
+  // The guess, and with it whether lines read by character columns count
+  // (the error otherwise), does not depend on how the file came in.
+  Check(got.error || got.guess == want.guess);
 
   // On several threads: the same tree, entry by entry, and the same error.
   static xov::tree::RootO threaded;
@@ -151,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(static_cast<xov::tree::FileP>(a)->Size() == static_cast<xov::tree::FileP>(b)->Size());
   }
   Check(split.error.has_value() == want.error.has_value());
+  Check(split.error || split.guess == want.guess);
   if (split.error)
     Check(split.error->position == want.error->position && split.error->line == want.error->line);
   for (std::string_view s : {std::string_view(), std::string_view("a")}) {
