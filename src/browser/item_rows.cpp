@@ -1,6 +1,7 @@
 // Row layouts: name, size or counts, description, cut at the last column.
 #include "browser/item_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "browser/marks.h"
@@ -21,15 +22,15 @@ namespace {
 // characters; directory counts end in columns 17 and 23.
 constexpr int64_t SizeEnd = 22, DirNrEnd = 18, FileNrEnd = 24;
 constexpr int FlashSteps = 15;
-// At 80 columns a description shows its first 54 characters, which leaves
-// the last column blank as it always was; a wider screen shows that many
-// more.
-constexpr size_t RowDesc = 54 + (ScrCols - 80);
-
-std::string_view ShownDesc(const tree::ItemO& item) {
-  return tree::FirstCharacters(item.Desc(), RowDesc, ViewEncoding() == Encoding::Utf8);
-}
 constexpr uint16_t FlashStepMs = 10;
+
+// At 80 columns a description shows its first 54 characters, which leaves
+// the last column blank as it always was; a wider screen shows as many
+// more as it has columns.
+std::string_view ShownDesc(const tree::ItemO& item) {
+  const auto shown = static_cast<size_t>(54 + std::max(0, ScrCols() - 80));
+  return tree::FirstCharacters(item.Desc(), shown, ViewEncoding() == Encoding::Utf8);
+}
 
 void FileRow(RowText& r, const tree::FileO& f) {
   r.Str(f.Name());
