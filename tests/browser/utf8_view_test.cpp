@@ -180,3 +180,28 @@ TEST_F(Utf8ViewTest, WholeDescriptionsAreSearchedAndShownAt80ColumnsAsBefore) {
 
 }  // namespace
 }  // namespace xov::browser::testing
+
+namespace xov::browser::testing {
+namespace {
+
+class WideRowsTest : public BrowserTest {
+ protected:
+  WideRowsTest() : BrowserTest(25, 120) {}
+};
+
+TEST_F(WideRowsTest, AWiderScreenShowsAsManyMoreCharactersOfTheDescription) {
+  std::string desc300;
+  for (int i = 0; desc300.size() < 300; ++i) desc300 += "w" + std::to_string(i) + " ";
+  desc300.resize(300);
+  root.AddFile("long.txt", desc300, 2048);
+  root.AddDir("dir", desc300);
+  Browse();
+  const Frame& f = screen.frames().back();
+  EXPECT_EQ(f.Cols(1, 26, 119), desc300.substr(0, 94)) << "the directory";
+  EXPECT_EQ(f.Cols(2, 26, 119), desc300.substr(0, 94)) << "the file";
+  EXPECT_EQ(f.Chr(120, 1), ' ');
+  EXPECT_EQ(f.Chr(120, 2), ' ');
+}
+
+}  // namespace
+}  // namespace xov::browser::testing
