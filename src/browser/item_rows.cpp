@@ -7,10 +7,8 @@
 #include "browser/marks.h"
 #include "browser/row_text.h"
 #include "console/colours.h"
-#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "tree/fold.h"
 
 namespace xov::browser {
 
@@ -19,23 +17,23 @@ using namespace console;
 namespace {
 
 // The size's last digit stands in column 23 for names of up to 21
-// characters; directory counts end in columns 17 and 23.
-constexpr int64_t SizeEnd = 22, DirNrEnd = 18, FileNrEnd = 24;
+// characters; directory counts end in columns 17 and 23. Each field ends
+// before the column named here, counted in cells.
+constexpr int64_t SizeEnd = 24, DirNrEnd = 18, FileNrEnd = 24;
 constexpr int FlashSteps = 15;
 constexpr uint16_t FlashStepMs = 10;
 
-// At 80 columns a description shows its first 54 characters, which leaves
-// the last column blank as it always was; a wider screen shows as many
-// more as it has columns.
-std::string_view ShownDesc(const tree::ItemO& item) {
-  const auto shown = static_cast<size_t>(54 + std::max(0, ScrCols() - 80));
-  return tree::FirstCharacters(item.Desc(), shown, ViewEncoding() == Encoding::Utf8);
+// At 80 columns a description takes at most 54 columns, which leaves the
+// last column blank as it always was; a wider screen gives it as many more
+// as it has columns.
+int64_t DescCols() {
+  return 54 + std::max(0, ScrCols() - 80);
 }
 
 void FileRow(RowText& r, const tree::FileO& f) {
-  r.Str(f.Name());
+  r.Text(f.Name());
   r.Sp(1);
-  r.Int(KiloBytes(f.Size()), SizeEnd - static_cast<int64_t>(f.Name().size()));
+  r.Int(KiloBytes(f.Size()), SizeEnd - r.Col());
   // The mark takes the first of the two blanks after the size, so it moves
   // nothing and covers no text.
   if (IsMarked(f)) {
@@ -44,15 +42,15 @@ void FileRow(RowText& r, const tree::FileO& f) {
   } else {
     r.Sp(2);
   }
-  r.Str(ShownDesc(f));
+  r.Text(f.Desc(), DescCols());
 }
 
 void DirRow(RowText& r, const tree::DirO& d) {
-  r.Str(d.Name());
+  r.Text(d.Name());
   r.Int(d.DirNr(), DirNrEnd - r.Col());
   r.Int(d.FileNr(), FileNrEnd - r.Col());
   r.Sp(2);
-  r.Str(ShownDesc(d));
+  r.Text(d.Desc(), DescCols());
 }
 
 // A normal row sets only its text colour and keeps the current (blue)

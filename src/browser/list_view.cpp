@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "browser/encoding_window.h"
 #include "browser/help_window.h"
 #include "browser/search_window.h"
 #include "browser/typed_text.h"
@@ -183,6 +184,7 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
     {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(AltH), &ListViewO::Help},
+    {KeyStroke::Ext(AltE), &ListViewO::SwitchEncoding},
     {KeyStroke::Ext(F1), &ListViewO::Help},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
@@ -231,6 +233,9 @@ void ListViewO::QuitAll() {
 }
 void ListViewO::Help() {
   ShowHelp(*this);
+}
+void ListViewO::SwitchEncoding() {
+  browser::SwitchEncoding(*this);
 }
 void ListViewO::IgnorePaste() {
   SkipPaste(this, [] {});

@@ -10,10 +10,10 @@
 #include "browser/typed_text.h"
 #include "browser/window.h"
 #include "console/colours.h"
-#include "console/cp437.h"
 #include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text_cells.h"
 #include "tree/search.h"
 
 namespace xov::browser {
@@ -31,12 +31,19 @@ constexpr int FieldWidth = 28, RightEnd = 2;
 // The limit counts characters, which in UTF-8 take several bytes.
 constexpr size_t MaxText = FieldWidth - 1;
 
-// The cell a typed character shows in: its code page byte, or a stand-in
-// for one the code page lacks.
-uint8_t CellOf(const KeyStroke& k) {
-  if (k.ch != 0 && !k.Extended()) return k.ch;
-  const std::optional<uint8_t> byte = Cp437Byte(k.text);
-  return byte ? *byte : '?';
+// The cell a typed character shows in: its code page byte in code page
+// 437, else the character itself when it takes one column (a wide one or
+// a mark shows as '?', so that the field keeps a cell per character).
+Cell CellOf(const KeyStroke& k) {
+  Cell cell;
+  if (ViewEncoding() == Encoding::Cp437 || k.text == 0) {
+    cell.chr = k.ch;
+    return cell;
+  }
+  const Placed placed = PlaceCodePoint(k.text);
+  if (placed.cols == 1) return placed.cell;
+  cell.chr = '?';
+  return cell;
 }
 
 class SearchPrompt {
@@ -64,7 +71,7 @@ class SearchPrompt {
     GoToXY(field_col_, WinTop + 1);
     WriteSp(FieldWidth);
     GoToXY(field_col_, WinTop + 1);
-    for (const Typed& t : typed_) WriteChr(t.cell);
+    for (const Typed& t : typed_) WriteCells(&t.cell, 1);
   }
 
   // Shows the screen with the hardware cursor just after the text.
@@ -95,7 +102,7 @@ class SearchPrompt {
     if (bytes.empty()) return false;
     typed_.push_back({bytes.size(), CellOf(k)});
     text_ += bytes;
-    WriteChr(typed_.back().cell);
+    WriteCells(&typed_.back().cell, 1);
     return true;
   }
 
@@ -117,7 +124,7 @@ class SearchPrompt {
   // A typed character: its bytes at the end of text_, its cell in the field.
   struct Typed {
     size_t bytes;
-    uint8_t cell;
+    Cell cell;
   };
   std::string_view label_;
   int field_col_;
