@@ -106,6 +106,7 @@ TEST_F(Utf8ViewTest, PromptStoresCharactersInTheIndexsEncoding) {
        "b",
        0},
       {"Latin-1 lacks the sun", Encoding::Latin1, {{'a', 0}, kSun, {'b', 0}}, "ab", 1},
+      {"Latin-1 has the euro where Windows-1252 puts it", Encoding::Latin1, {kEuro}, "\x80", 0},
       {"code page 437 lacks the euro", Encoding::Cp437, {kEuro, {'b', 0}}, "b", 1},
       {"Backspace erases a whole character", Encoding::Utf8, {{'a', 0}, kSun, {8, 0}}, "a", 0},
       {"27 characters, not bytes", Encoding::Utf8, umlauts27,
