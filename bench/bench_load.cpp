@@ -3,7 +3,8 @@
 // beside references measured in the same run: the file read in 8 KiB
 // pieces with its lines counted (the floor), `cat`, and optionally the
 // same load by an earlier build (--before its bench_load). With --deep, the
-// peak memory of indexes whose one header is D levels deep.
+// peak memory of indexes whose one header is D levels deep. Each index's
+// row is followed by the encoding the load guessed for it.
 //
 //   bench_load [--dir DIR] [--runs N] [--keep] [--gen GEN.py] [--before OLD]
 //              [--deep D,D,...] [ENTRIES...]
@@ -56,6 +57,16 @@ int ChildLoad(const char* path) {
   root.Done();
   std::printf("%.3f %.3f %ld %llu\n", load, MsSince(t2), ru.ru_maxrss,
               static_cast<unsigned long long>(entries));
+  return 0;
+}
+
+// Runs in the child: the load's guess of the index's encoding, printed.
+int ChildGuess(const char* path) {
+  static xov::tree::RootO root;
+  xov::index::InputO in;
+  if (!in.Open(path)) return 3;
+  const bool utf8 = xov::index::InitRoot(root, in) == xov::console::Encoding::Utf8;
+  std::printf("%s\n", utf8 ? "UTF-8" : "code page 437");
   return 0;
 }
 
@@ -139,6 +150,7 @@ void DeepTrees(const std::string& dir, const std::string& before,
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--guess") == 0) return ChildGuess(argv[2]);
   std::string dir = "/tmp";
   bool keep = false;
   std::vector<uint64_t> depths;
@@ -191,6 +203,9 @@ int main(int argc, char** argv) {
                   ix.kind.c_str(), static_cast<unsigned long long>(files), mb, fl, ct, load,
                   now.Best() / fl, now.Best() / ct,
                   now.Best() * 1e6 / static_cast<double>(now.entries), peak, peak / mb, old, old_x);
+      std::string guess;
+      RunMs({Self(), "--guess", path}, &guess);
+      std::printf("%5s %9s read as %s", "", "", guess.c_str());
       std::fflush(stdout);
       if (!keep) std::remove(path.c_str());
     }
