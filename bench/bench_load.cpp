@@ -4,12 +4,14 @@
 // pieces with its lines counted (the floor), `cat`, and optionally the
 // same load by an earlier build (--before its bench_load). With --deep, the
 // peak memory of indexes whose one header is D levels deep. Each index's
-// row is followed by the encoding the load guessed for it.
+// row is followed by the encoding the load guessed for it and the time of
+// the UTF-8 check behind the guess, on one thread.
 //
 //   bench_load [--dir DIR] [--runs N] [--keep] [--gen GEN.py] [--before OLD]
 //              [--deep D,D,...] [ENTRIES...]
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "bench_common.h"
 #include "index/input.h"
 #include "index/parser.h"
+#include "index/utf8_check.h"
 #include "tree/item.h"
 
 namespace {
@@ -60,13 +63,29 @@ int ChildLoad(const char* path) {
   return 0;
 }
 
-// Runs in the child: the load's guess of the index's encoding, printed.
-int ChildGuess(const char* path) {
+// Runs in the child: the load's guess of the index's encoding, and the
+// best time of the UTF-8 check that makes it over the whole file on one
+// thread, fed in the reader's pieces from memory.
+int ChildGuess(const char* path, int runs) {
   static xov::tree::RootO root;
   xov::index::InputO in;
   if (!in.Open(path)) return 3;
   const bool utf8 = xov::index::InitRoot(root, in) == xov::console::Encoding::Utf8;
-  std::printf("%s\n", utf8 ? "UTF-8" : "code page 437");
+  root.Done();
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = BenchClock::now();
+    xov::index::Utf8Check check;
+    for (size_t at = 0; at < bytes.size(); at += xov::index::InputO::BufSize)
+      check.Feed(bytes.data() + at, std::min(xov::index::InputO::BufSize, bytes.size() - at));
+    best = std::min(best, MsSince(t0));
+    if (check.IsUtf8() != utf8) return 4;
+  }
+  std::printf("%s; the UTF-8 check %.1f ms on one thread (%.0f GB/s)\n",
+              utf8 ? "UTF-8" : "code page 437", best,
+              static_cast<double>(bytes.size()) / best / 1e6);
   return 0;
 }
 
@@ -150,7 +169,8 @@ void DeepTrees(const std::string& dir, const std::string& before,
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "--guess") == 0) return ChildGuess(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--guess") == 0)
+    return ChildGuess(argv[2], std::atoi(argv[3]));
   std::string dir = "/tmp";
   bool keep = false;
   std::vector<uint64_t> depths;
@@ -204,7 +224,7 @@ int main(int argc, char** argv) {
                   now.Best() / fl, now.Best() / ct,
                   now.Best() * 1e6 / static_cast<double>(now.entries), peak, peak / mb, old, old_x);
       std::string guess;
-      RunMs({Self(), "--guess", path}, &guess);
+      RunMs({Self(), "--guess", path, std::to_string(runs)}, &guess);
       std::printf("%5s %9s read as %s", "", "", guess.c_str());
       std::fflush(stdout);
       if (!keep) std::remove(path.c_str());
