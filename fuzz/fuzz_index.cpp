@@ -4,13 +4,16 @@
 // the rest is the file. The tree must be consistent whatever the input, the
 // same whatever the piece size; a format error must be reported with a
 // position inside the file; the searches over packed text must agree with
-// the plain entry-by-entry test. The file is also parsed on several threads
-// (cut at every place they may cut a file this small): the same tree, the
-// same order of the whole-tree search, the same error.
+// the plain entry-by-entry test, also when the text is read as UTF-8. The
+// file is also parsed on several threads (cut at every place they may cut a
+// file this small): the same tree, the same order of the whole-tree search,
+// the same error, the same guess of the encoding (on which the lines read
+// by character columns depend).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "index/input.h"
 #include "index/parser.h"
 #include "tree/find.h"
+#include "tree/fold.h"
 #include "tree/item.h"
 #include "tree/search.h"
 
@@ -80,6 +84,21 @@ int MakeInput(const uint8_t* data, size_t size, bool pipe_it, int& other) {
     done += static_cast<size_t>(n);
   }
   return done == size ? fd : (close(fd), -1);
+}
+
+// The UTF-8 match by its definition: at some character of `text`, the
+// characters that follow, folded, are those of `sub`.
+bool FoldedIn(std::string_view sub, std::string_view text) {
+  const std::vector<char32_t> want = xov::tree::FoldedCharacters(sub);
+  if (want.empty()) return text.empty();
+  std::vector<char32_t> have;
+  for (size_t at = 0, len; at < text.size(); at += len)
+    have.push_back(
+        xov::tree::FoldCase(xov::tree::DecodeUtf8(text.data() + at, text.size() - at, len)));
+  for (size_t i = 0; i + want.size() <= have.size(); ++i)
+    if (std::equal(want.begin(), want.end(), have.begin() + static_cast<std::ptrdiff_t>(i)))
+      return true;
+  return false;
 }
 
 struct Outcome {
@@ -171,6 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t plain = 0;
   for (ItemP i : all) plain += i->Matches(sub);
   Check(xov::tree::FindAll(root, sub).size() == plain);
+  // Read as UTF-8: the scans of packed text against the definition.
+  if (!sub.empty()) {
+    size_t folded = 0;
+    for (ItemP i : all) folded += FoldedIn(sub, i->Desc()) || FoldedIn(sub, i->Name());
+    Check(xov::tree::FindAll(root, sub, true).size() == folded);
+  }
   std::vector<ItemP> list;
   for (auto d = root.DirF(); d; d = d->NextDir()) list.push_back(d);
   for (auto f = root.FileF(); f; f = f->NextFile()) list.push_back(f);
