@@ -97,21 +97,24 @@ struct Loaded {
   double Median() const { return xov::bench::Median(ms); }
 };
 
+// One load of `path` by `program`, added to `l`.
+void LoadOnce(const std::string& program, const std::string& path, Loaded& l) {
+  std::string out;
+  RunMs({program, "--child", path}, &out);
+  std::istringstream in(out);
+  double load = 0, free_ms = 0;
+  long peak = 0;
+  unsigned long long entries = 0;
+  if (!(in >> load >> free_ms >> peak >> entries))
+    throw std::runtime_error("no figures from the child");
+  l.ms.push_back(load);
+  l.peak_kb = std::max(l.peak_kb, peak);
+  l.entries = entries;
+}
+
 Loaded LoadRuns(const std::string& program, const std::string& path, int runs) {
   Loaded l;
-  for (int r = 0; r < runs; ++r) {
-    std::string out;
-    RunMs({program, "--child", path}, &out);
-    std::istringstream in(out);
-    double load = 0, free_ms = 0;
-    long peak = 0;
-    unsigned long long entries = 0;
-    if (!(in >> load >> free_ms >> peak >> entries))
-      throw std::runtime_error("no figures from the child");
-    l.ms.push_back(load);
-    l.peak_kb = std::max(l.peak_kb, peak);
-    l.entries = entries;
-  }
+  for (int r = 0; r < runs; ++r) LoadOnce(program, path, l);
   return l;
 }
 
@@ -209,13 +212,19 @@ int main(int argc, char** argv) {
       ReadFloorMs(path);  // brings the file into the page cache
       double fl = BestFloorMs(path, runs), ct = 1e300;
       for (int r = 0; r < runs; ++r) ct = std::min(ct, CatMs(path));
-      Loaded now = LoadRuns(Self(), path, runs);
+      // With an earlier build the two load in turn, so that other work on
+      // the machine, and whatever favours the second of two, weighs on both.
+      Loaded now, then;
+      for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 1 && !before.empty()) LoadOnce(before, path, then);
+        LoadOnce(Self(), path, now);
+        if (r % 2 == 0 && !before.empty()) LoadOnce(before, path, then);
+      }
       double mb = static_cast<double>(ix.bytes) / 1e6;
       double peak = static_cast<double>(now.peak_kb) * 1024 / 1e6;
       char load[40], old[40] = "-", old_x[16] = "-";
       std::snprintf(load, sizeof load, "%.1f (%.1f)", now.Best(), now.Median());
       if (!before.empty()) {
-        Loaded then = LoadRuns(before, path, runs);
         std::snprintf(old, sizeof old, "%.1f (%.1f)", then.Best(), then.Median());
         std::snprintf(old_x, sizeof old_x, "%.2f", then.Best() / fl);
       }
