@@ -28,8 +28,13 @@
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
+// Set while FILES.GET is opened and read: nothing is written yet, so a stop
+// signal ends the process at once. A flag checked before a blocking open or
+// read would leave a window in which the signal comes and the call waits on.
+volatile std::sig_atomic_t g_exit_at_once = 0;
 
 void OnSignal(int sig) {
+  if (g_exit_at_once) ::_exit(128 + sig);
   g_signal = sig;
 }
 
@@ -174,7 +179,11 @@ int main(int argc, char** argv) {
 
   Plan plan;
   std::string error;
-  if (!ReadPlan(o.selection, o.mirrors, plan, error)) {
+  g_exit_at_once = 1;
+  if (g_signal != 0) return 128 + g_signal;  // came before the line above
+  bool read = ReadPlan(o.selection, o.mirrors, plan, error);
+  g_exit_at_once = 0;
+  if (!read) {
     if (g_signal != 0) return 128 + g_signal;
     std::cerr << "xov-get: cannot read " << Printable(o.selection) << ": " << error << "\n";
     return 2;
