@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -128,6 +129,8 @@ int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan) {
       ProgressView view(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, plan.jobs.size());
       EngineSettings settings;
       settings.parallel = o.parallel;
+      // The variable curl's own tool reads: CAs to trust for https://.
+      if (const char* ca = std::getenv("CURL_CA_BUNDLE")) settings.ca_file = ca;
       results = RunTransfers(tree, plan.jobs, settings, view, g_signal);
       view.Clear();
     } catch (const std::runtime_error& e) {

@@ -200,7 +200,8 @@ class Engine {
   // Sets up and adds a transfer of active_ (list nodes stay put: curl
   // keeps this address); on failure it is taken out again.
   void Launch(Transfer& a) {
-    if (!SetUpTransfer(a, {settings_.connect_timeout_s, settings_.stall_time_s}) ||
+    if (!SetUpTransfer(a,
+                       {settings_.connect_timeout_s, settings_.stall_time_s, settings_.ca_file}) ||
         curl_multi_add_handle(multi_.get(), a.easy.get()) != CURLM_OK) {
       ClosePart(a.place, a.part);
       Finish(a.job, {Outcome::Failed, "the transfer library cannot start", 0});

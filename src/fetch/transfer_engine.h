@@ -43,6 +43,7 @@ struct EngineSettings {
   long stall_time_s = 60;  // below 1 byte/s for this long fails
   int retries = 2;
   int retry_delay_ms = 1000;
+  std::string ca_file;  // the CAs that TLS trusts instead of the system's; "": the system's
 };
 
 // Runs every job and returns each one's result, in the jobs' order. A
