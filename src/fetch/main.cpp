@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -133,7 +134,9 @@ int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan) {
       ProgressView view(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, plan.jobs.size());
       EngineSettings settings;
       settings.parallel = o.parallel;
-      results = RunTransfers(tree, plan.jobs, settings, view, g_signal);
+      // The variable curl's own tool reads: CAs to trust for https://.
+      if (const char* ca = std::getenv("CURL_CA_BUNDLE")) settings.ca_file = ca;
+      results = RunTransfers(tree, plan, settings, view, g_signal);
       view.Clear();
     } catch (const std::runtime_error& e) {
       std::cerr << "xov-get: " << e.what() << "\n";
@@ -167,7 +170,7 @@ int main(int argc, char** argv) {
     if (auto* err = std::get_if<IndexUrlError>(&target)) return UsageFailure(err->message);
     const IndexTarget& t = std::get<IndexTarget>(target);
     Plan plan;
-    plan.jobs.push_back({o.index_url, t.local});
+    plan.AddFile(o.index_url, t.local);
     int code = Fetch(o, plan);
     if (code != 0) return code;
     std::cout << "Browse it with:\n  " << Printable(t.xov_command) << "\n";
