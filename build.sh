@@ -17,14 +17,15 @@ case "$mode" in
     ;;
 esac
 
-packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev
+packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev libutf8proc-dev
   libisal-dev libzstd-dev liblzma-dev libbz2-dev)
 if [[ $mode == test ]]; then
-  # The fetcher's tests run a local FTP and HTTP server; its benchmark runs curl beside it.
+  # The fetcher's tests run a local FTP and HTTP server (HTTPS with a certificate made by
+  # openssl); its benchmark runs curl beside it.
   # The terminal tests run the program inside a real tmux; the compressed-input
   # benchmark runs the packers' own tools beside it.
   packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base python3 python3-pyftpdlib curl
-    tmux gzip zstd xz-utils bzip2)
+    openssl tmux gzip zstd xz-utils bzip2)
 fi
 
 missing=()

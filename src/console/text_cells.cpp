@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <optional>
 
 #include "console/cp437.h"
 
@@ -95,6 +96,14 @@ Cell TextCell(char32_t cp) {
   return c;
 }
 
+// The bidirectional formatting characters: wcwidth gives them no width,
+// as it does marks, but a terminal that lays out right-to-left text would
+// obey them and show the rest of the row in another order than its bytes.
+bool BidiControl(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 void AddMark(Cell& c, char32_t mark) {
   if (c.marks < MaxMarks) c.mark[c.marks++] = mark;
 }
@@ -106,7 +115,7 @@ Placed PlaceCodePoint(char32_t cp) {
   // in an index read in code page 437.
   if (cp < 0x80) return {ByteCell(static_cast<uint8_t>(cp)), 1};
   const int w = Width(cp);
-  if (w < 0) return {TextCell(Replacement), 1};
+  if (w < 0 || BidiControl(cp)) return {TextCell(Replacement), 1};
   return {TextCell(cp), w > 2 ? 2 : w};
 }
 
@@ -173,6 +182,13 @@ std::string_view EncodingName(Encoding enc) {
       break;
   }
   return "code page 437";
+}
+
+std::optional<uint8_t> Latin1Byte(char32_t c) {
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<uint8_t>(c);
+  for (uint8_t i = 0; i < 32; ++i)
+    if (kWin1252[i] != 0 && kWin1252[i] == c) return static_cast<uint8_t>(0x80 + i);
+  return std::nullopt;
 }
 
 }  // namespace xov::console

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/unpack.h"
+#include "index/utf8_check.h"
 
 namespace xov::index {
 
@@ -70,6 +71,10 @@ class InputO {
 
   // Every line has been handed out.
   bool Ended() const { return AtEnd && pos_ >= end_; }
+
+  // The lines delivered so far (since Open or OpenRange), checked as UTF-8.
+  const Utf8Check& TextRead();
+
   // Position in the file of the next byte to be delivered.
   uint64_t Position() const { return base_ + pos_; }
   // Size of a regular file, taken once by Open; 0 for any other file.
@@ -110,6 +115,10 @@ class InputO {
   size_t scanned_ = 0;  // bytes from pos_ on known to hold no line end
   char before_ = '\n';  // the byte before buf_[0]; a line feed at the start
   std::string line_;    // a line that could not be handed out in place
+  // The bytes delivered before buf_[checked_] have been fed to text_,
+  // each piece's while it is still in the cache.
+  Utf8Check text_;
+  size_t checked_ = 0;
   FillHook on_fill_;
   Packing packing_ = Packing::None;
   std::string head_;  // first bytes read to tell the packing, not yet handed out

@@ -332,15 +332,11 @@ void AddListed(tree::DirO& dir, const ListingLine& l) {
   } else if (l.target.empty()) {
     dir.AddFile(l.name, l.date, l.size);
   } else {
-    // The description, cut to what the tree keeps, in one piece.
-    char desc[tree::DescMax];
-    size_t n = 0;
-    for (std::string_view part : {l.date, std::string_view(" -> "), l.target}) {
-      const size_t k = std::min(part.size(), sizeof desc - n);
-      std::memcpy(desc + n, part.data(), k);
-      n += k;
-    }
-    dir.AddFile(l.name, std::string_view(desc, n), l.size);
+    // The date, the arrow and the target as one description; a buffer of
+    // the thread's own, as parts are parsed side by side.
+    thread_local std::string desc;
+    desc.assign(l.date).append(" -> ").append(l.target);
+    dir.AddFile(l.name, desc, l.size);
   }
 }
 

@@ -76,6 +76,10 @@ struct Chunk {
   std::deque<Block> blocks;  // grown without copies, as the part's own
   std::string headers;
   std::optional<FormatError> error;
+  // The part's text as a UTF-8 check, and its first line read by character
+  // columns, which counts only when the whole index is UTF-8.
+  Utf8Check text;
+  std::optional<FormatError> by_characters;
   bool ended = false;  // the index ends inside the part
   bool short_read = false;
   std::exception_ptr failure;
@@ -122,6 +126,8 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size) {
     c.part.EndBlock();
     c.error = e;
   }
+  c.text = in.TextRead();
+  c.by_characters = parse.ByCharacters();
 }
 
 // A listing's part, line by line as the listing reader reads them: a block
@@ -158,6 +164,7 @@ void ParseListingPart(Chunk& c, InputO& in) {
     first = false;
   }
   if (block != nullptr) c.part.EndBlock();
+  c.text = in.TextRead();
 }
 
 // Parses part `c` with the thread's reader `in`, its storage going on in
@@ -230,7 +237,7 @@ std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts, bool an
 }
 
 bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
-                     LoadResult& result) {
+                     LoadResult& result, Utf8Check& text) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   // More parts than threads: the threads take them in file order and this
@@ -285,7 +292,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   // Linked in file order, headers looked up only now; the parts after an
   // error or the index's end are dropped.
   std::exception_ptr failure;
-  std::optional<FormatError> error;
+  std::optional<FormatError> error, by_characters;
   tree::DirP into = &root;  // where the last block went
   std::string root_path;    // what a listing's first header calls the root
   for (size_t k = 0; k < chunks.size(); ++k) {
@@ -332,6 +339,8 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       failure = std::current_exception();
     }
     c.part.GiveTo(root);
+    text.Append(c.text);
+    if (!by_characters) by_characters = c.by_characters;
     std::deque<Chunk::Block>().swap(c.blocks);
     std::string().swap(c.headers);
     if (failure) break;
@@ -345,6 +354,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   pool->GiveBackTail();
   if (progress) progress(read, size);
   if (failure) std::rethrow_exception(failure);
+  ThrowUnlessUtf8(by_characters, text);
   if (error) throw *error;
   return true;
 }

@@ -20,11 +20,11 @@ std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts, bool an
 
 // Parses the index or, when `result` says so, the listing that `f00` has
 // open into the empty `root`, on `threads` threads, giving the tree, the
-// error and the result the parse in order gives. False,
-// with `root` left empty, when the file shrank under the read (then only
-// the parse in order can tell what the file held) or cannot be cut into
-// parts. `f00` is not moved.
+// error, the result and the check of the text read (`text`) that the parse
+// in order gives. False, with `root` left empty, when the file shrank under
+// the read (then only the parse in order can tell what the file held) or
+// cannot be cut into parts. `f00` is not moved.
 bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
-                     LoadResult& result);
+                     LoadResult& result, Utf8Check& text);
 
 }  // namespace xov::index

@@ -25,14 +25,26 @@ struct CloseOnExit {
 
 void ParseInOrder(tree::RootO& root, InputO& f00) {
   BlockParser parse(f00);
-  parse.ParseBlock(&root);
-  for (;;) {
-    std::string_view header = f00.NextLine();
-    if (header.empty()) break;
-    header.remove_suffix(1);  // the ":" after the path, whatever it is
-    parse.ParseBlock(root.FindDir(header));
-    if (header.empty()) break;
+  try {
+    parse.ParseBlock(&root);
+    for (;;) {
+      std::string_view header = f00.NextLine();
+      if (header.empty()) break;
+      header.remove_suffix(1);  // the ":" after the path, whatever it is
+      parse.ParseBlock(root.FindDir(header));
+      if (header.empty()) break;
+    }
+  } catch (const FormatError&) {
+    // A line read by character columns before this one is the first error
+    // unless the index is UTF-8.
+    ThrowUnlessUtf8(parse.ByCharacters(), f00.TextRead());
+    throw;
   }
+  ThrowUnlessUtf8(parse.ByCharacters(), f00.TextRead());
+}
+
+console::Encoding Guess(const Utf8Check& text) {
+  return text.IsUtf8() ? console::Encoding::Utf8 : console::Encoding::Cp437;
 }
 
 // Enough for blank lines and the two lines after them.
@@ -45,29 +57,31 @@ unsigned Threads(const Threading& threading, uint64_t size) {
 }
 }  // namespace
 
-LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                    const Threading& threading) {
+console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress,
+                           const Threading& threading, LoadResult* result) {
   CloseOnExit closer{f00};
   root.Done();
-  LoadResult result;
+  LoadResult found;
+  Utf8Check text;
   try {
-    // A listing: the few first lines tell.
     // A listing or an index: the first lines tell.
     const std::string_view ahead = f00.Ahead(kListingLook);
-    result.listing = IsListing(ahead, ahead.size() < kListingLook);
+    found.listing = IsListing(ahead, ahead.size() < kListingLook);
     const unsigned threads = Threads(threading, f00.FSize());
     if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
-        ParseInParallel(root, f00, progress, threads, result))
-      return result;
+        ParseInParallel(root, f00, progress, threads, found, text)) {
+      if (result) *result = found;
+      return Guess(text);
+    }
     // A pipe, a small file, compressed data, or a file that shrank under
     // the threads.
     root.Done();
-    const bool listing = result.listing;
-    result = {};
-    result.listing = listing;
+    const bool listing = found.listing;
+    found = {};
+    found.listing = listing;
     if (progress) f00.OnFill(progress);
-    if (result.listing)
-      ParseListing(root, f00, result);
+    if (found.listing)
+      ParseListing(root, f00, found);
     else
       ParseInOrder(root, f00);
   } catch (FormatError& e) {
@@ -77,7 +91,12 @@ LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress
     if (e.unpacked) f00.SkipToEnd();
     throw;
   }
-  return result;
+  if (result) *result = found;
+  return Guess(f00.TextRead());
+}
+
+void ThrowUnlessUtf8(const std::optional<FormatError>& by_characters, const Utf8Check& text) {
+  if (by_characters && !text.IsUtf8()) throw *by_characters;
 }
 
 std::string FormatErrorText(const FormatError& e) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "console/encoding.h"
 #include "index/block_parse.h"
 #include "index/input.h"
 #include "index/load_result.h"
@@ -28,16 +29,25 @@ struct Threading {
 };
 
 // Reads the index or listing that `f00` has open into `root` (emptied
-// first), then closes the reader. Throws FormatError, after closing the
-// reader, when a size field is malformed; UnpackError when compressed data
-// is damaged or cut. Whether on one thread or several, the tree, its order
-// and the error are the same.
-LoadResult InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
-                    const Threading& threading = {});
+// first), then closes the reader, and answers what its text is most likely
+// written in: UTF-8 when every line read is valid UTF-8 and some character
+// is beyond ASCII, else code page 437; `result`, when given, is told what
+// else the load found (whether it was a listing). Throws FormatError, after
+// closing the reader, when a size field is malformed; UnpackError when
+// compressed data is damaged or cut. Whether on one thread or several, the
+// tree, its order, the answer and the error are the same.
+console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
+                           const Threading& threading = {}, LoadResult* result = nullptr);
 
-// The message for a format error: "File format error at position N:", CR LF,
+// The message for a format error: "File format error at position N:" (or,
+// for compressed data, "at position N of the unpacked text:"), CR LF,
 // the line with control bytes and bytes from 128 up shown as code page 437
 // glyphs in UTF-8, CR LF.
 std::string FormatErrorText(const FormatError& e);
+
+// A size line read by character columns (`by_characters`, the first one)
+// counts only in an index whose text is UTF-8; otherwise it is the error
+// it would be by byte columns. Throws it then.
+void ThrowUnlessUtf8(const std::optional<FormatError>& by_characters, const Utf8Check& text);
 
 }  // namespace xov::index

@@ -15,6 +15,7 @@
 #include "browser/session.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "index/input.h"
@@ -104,7 +105,7 @@ int Run(const std::vector<std::string>& params) {
     ProgInit(params);
     index::LoadResult loaded;
     try {
-      loaded = index::InitRoot(Root, F00, LoadMeter());
+      console::SetViewEncoding(index::InitRoot(Root, F00, LoadMeter(), {}, &loaded));
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
@@ -115,7 +116,9 @@ int Run(const std::vector<std::string>& params) {
                                                            " unreadable lines; the first:",
                                  loaded.first_skipped};
     browser::MarkListed(Root, Sf.ListedAtStart(), Sf.BaseDir());
-    browser::InstallPresenter([](const tree::FileO& f) { return Sf.Append(f); });
+    browser::InstallPresenter([](const tree::FileO& f) {
+      return Sf.Append(f, console::ViewEncoding() == console::Encoding::Utf8);
+    });
     browser::Status.Init();
     Root.Select();
     Root.Done();

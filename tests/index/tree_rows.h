@@ -65,7 +65,9 @@ inline LoadResult LoadBytes(tree::RootO& root, const std::string& bytes, bool pi
   if (!pipe) {
     test_support::TempFile file(bytes);
     EXPECT_TRUE(in.Open(file.Path()));
-    return InitRoot(root, in, {}, threading);
+    LoadResult result;
+    InitRoot(root, in, {}, threading, &result);
+    return result;
   }
   // A load that stops early leaves the writer a closed pipe.
   ::signal(SIGPIPE, SIG_IGN);
@@ -92,7 +94,9 @@ inline LoadResult LoadBytes(tree::RootO& root, const std::string& bytes, bool pi
   // behind ends too (the first piece's unpacking may fail in Open).
   Join join{writer, fds[0]};
   EXPECT_TRUE(in.Open("/proc/self/fd/" + std::to_string(fds[0])));
-  return InitRoot(root, in);
+  LoadResult result;
+  InitRoot(root, in, {}, {}, &result);
+  return result;
 }
 
 }  // namespace xov::index::test_rows
