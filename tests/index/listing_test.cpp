@@ -254,23 +254,36 @@ TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
     std::string text;
     uint64_t skipped;
     std::string first_skipped;
+    console::Encoding guess;
   };
+  // Every part's text counts in the guess.
+  const std::string cafe = "-rw-r--r-- 1 o g 5 Mar  3  2003 caf\xc3\xa9\r\n";
+  const std::string latin1 = "-rw-r--r-- 1 o g 5 Mar  3  2003 f\xfcr\r\n";
+  std::string utf8_first = OneBigDirectory();
+  utf8_first.insert(utf8_first.find("-rw-"), cafe);
   const Case cases[] = {
-      {"many directories", ManyDirectories(), 6, "odd line 0"},
-      {"one big directory", OneBigDirectory(), 1, "??"},
+      {"many directories", ManyDirectories(), 6, "odd line 0", console::Encoding::Cp437},
+      {"one big directory", OneBigDirectory(), 1, "??", console::Encoding::Cp437},
+      {"a UTF-8 name at the end", OneBigDirectory() + cafe, 1, "??", console::Encoding::Utf8},
+      {"a UTF-8 name first, a Latin-1 one last", utf8_first + latin1, 1, "??",
+       console::Encoding::Cp437},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tree::RootO in_order;
-    const LoadResult want = LoadBytes(in_order, c.text, false, InputO::BufSize, Threading{0, 1});
+    const test_rows::Loaded want =
+        LoadBytes(in_order, c.text, false, InputO::BufSize, Threading{0, 1});
     const std::vector<Row> rows = Rows(in_order);
     ASSERT_EQ(want.skipped, c.skipped);
     ASSERT_EQ(want.first_skipped, c.first_skipped);
+    ASSERT_EQ(want.guess, c.guess);
     for (unsigned threads : {2u, 3u, 5u, 8u}) {
       SCOPED_TRACE(threads);
       tree::RootO root;
-      const LoadResult got = LoadBytes(root, c.text, false, InputO::BufSize, Threading{0, threads});
+      const test_rows::Loaded got =
+          LoadBytes(root, c.text, false, InputO::BufSize, Threading{0, threads});
       EXPECT_TRUE(got.listing);
+      EXPECT_EQ(got.guess, want.guess);
       EXPECT_EQ(got.skipped, want.skipped);
       EXPECT_EQ(got.first_skipped, want.first_skipped);
       EXPECT_EQ(Rows(root), rows);

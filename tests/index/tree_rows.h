@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/encoding.h"
 #include "index/parser.h"
 #include "support/temp_dir.h"
 #include "tree/item.h"
@@ -57,17 +58,22 @@ inline std::vector<Row> Rows(const tree::DirO& root) {
   return rows;
 }
 
+// What a load told, and its guess of the text's encoding.
+struct Loaded : LoadResult {
+  console::Encoding guess = console::Encoding::Cp437;
+};
+
 // Opens `bytes` as a regular file or, with `pipe`, as the read end of a
 // pipe a thread writes them into, and loads it into `root`.
-inline LoadResult LoadBytes(tree::RootO& root, const std::string& bytes, bool pipe = false,
-                            size_t piece = InputO::BufSize, const Threading& threading = {}) {
+inline Loaded LoadBytes(tree::RootO& root, const std::string& bytes, bool pipe = false,
+                        size_t piece = InputO::BufSize, const Threading& threading = {}) {
   InputO in(piece);
   if (!pipe) {
     test_support::TempFile file(bytes);
     EXPECT_TRUE(in.Open(file.Path()));
-    LoadResult result;
-    InitRoot(root, in, {}, threading, &result);
-    return result;
+    Loaded out;
+    out.guess = InitRoot(root, in, {}, threading, &out);
+    return out;
   }
   // A load that stops early leaves the writer a closed pipe.
   ::signal(SIGPIPE, SIG_IGN);
@@ -94,9 +100,9 @@ inline LoadResult LoadBytes(tree::RootO& root, const std::string& bytes, bool pi
   // behind ends too (the first piece's unpacking may fail in Open).
   Join join{writer, fds[0]};
   EXPECT_TRUE(in.Open("/proc/self/fd/" + std::to_string(fds[0])));
-  LoadResult result;
-  InitRoot(root, in, {}, {}, &result);
-  return result;
+  Loaded out;
+  out.guess = InitRoot(root, in, {}, {}, &out);
+  return out;
 }
 
 }  // namespace xov::index::test_rows

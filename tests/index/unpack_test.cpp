@@ -171,6 +171,46 @@ TEST(Unpack, CutOrDamagedDataIsOneError) {
   }
 }
 
+// The encoding is guessed from the unpacked text, the whole of it: a size
+// line padded by characters counts only when all of it is UTF-8.
+TEST(Unpack, TheEncodingGuessReadsTheUnpackedText) {
+  const std::string body = Text().substr(0, Text().size() - 2);  // the last block open
+  const std::string cafe = "caf\xc3\xa9.txt";
+  const std::string by_characters = cafe + std::string(14, ' ') + "5  Cr\xc3\xa8me\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    console::Encoding guess;
+    bool listing;
+  } cases[] = {
+      {"UTF-8 index, its last line padded by characters", body + by_characters + "\r\n",
+       console::Encoding::Utf8, false},
+      {"UTF-8, then a Latin-1 byte far into the text",
+       "d\xc3\xa9.txt" + std::string(15, ' ') + "1  x\r\n" + body + "b.txt" + std::string(17, ' ') +
+           "2  f\xfcr\r\n\r\n",
+       console::Encoding::Cp437, false},
+      {"UTF-8 listing",
+       "total 1\n-rw-r--r--  1 ftp ftp 12 Jan 12  2019 " + cafe + "\n" +
+           "-rw-r--r--  1 ftp ftp 12 Jan 12  2019 plain.txt\n",
+       console::Encoding::Utf8, true},
+  };
+  for (const Case& c : cases) {
+    tree::RootO plain;
+    const test_rows::Loaded want = LoadBytes(plain, c.text);
+    ASSERT_EQ(want.guess, c.guess) << c.name;
+    ASSERT_EQ(want.listing, c.listing) << c.name;
+    for (Pack pack : kPacks)
+      for (bool pipe : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + PackName(pack) + (pipe ? ", pipe" : ""));
+        tree::RootO root;
+        const test_rows::Loaded got = LoadBytes(root, Packed(pack, c.text), pipe, 4096);
+        EXPECT_EQ(got.guess, c.guess);
+        EXPECT_EQ(got.listing, c.listing);
+        EXPECT_EQ(Rows(root), Rows(plain));
+      }
+  }
+}
+
 TEST(Unpack, AFormatErrorCountsTheUnpackedText) {
   const std::string text = "a.txt                12  A\r\nb.txt                1x  B\r\n\r\n";
   for (Pack pack : kPacks) {
