@@ -67,7 +67,10 @@ struct Chunk {
   tree::Part part;
   // Where a block goes: the root (a listing's first header, which names
   // it, may stand in `headers`), the directory its header names, or where
-  // the block before it went (a listing's part may begin inside one).
+  // the block before it went (a listing's part may begin inside one). A
+  // listing's part that begins with a header (after blank lines) cannot
+  // tell whether it is the first: the linking does, and goes to the root
+  // only when no earlier part held a line other than blank ones.
   enum class Into : uint8_t { Root, Header, Same };
   struct Block {
     size_t at, len;  // the header's path in `headers`
@@ -85,6 +88,7 @@ struct Chunk {
   std::exception_ptr failure;
   uint64_t skipped = 0;  // a listing's unreadable lines, and the first
   std::string first_skipped;
+  bool begun = false;  // the listing part held a line other than blank ones
 
   void Begin(std::string_view header, Into into) {
     blocks.push_back({headers.size(), header.size(), into});
@@ -139,7 +143,7 @@ void ParseListingPart(Chunk& c, InputO& in) {
     c.Begin(header, into);
     block = c.part.Block();
   };
-  bool first = c.begin == 0;  // the first header names the root
+  bool first = true;  // no line but blank ones yet
   while (!in.Ended()) {
     const std::string_view line = in.NextLine();
     const ListingLine l = ReadListingLine(line);
@@ -164,6 +168,7 @@ void ParseListingPart(Chunk& c, InputO& in) {
     first = false;
   }
   if (block != nullptr) c.part.EndBlock();
+  c.begun = !first;
   c.text = in.TextRead();
 }
 
@@ -295,6 +300,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   std::optional<FormatError> error, by_characters;
   tree::DirP into = &root;  // where the last block went
   std::string root_path;    // what a listing's first header calls the root
+  bool begun = false;       // a linked part held a line other than blank ones
   for (size_t k = 0; k < chunks.size(); ++k) {
     {
       // The progress hook runs here, on the program's thread, which also
@@ -322,8 +328,12 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
         const std::string_view path = std::string_view(c.headers).substr(b.at, b.len);
         switch (b.into) {
           case Chunk::Into::Root:
-            into = &root;
-            root_path.assign(path);
+            if (!begun) {
+              into = &root;
+              root_path.assign(path);
+              break;
+            }
+            into = ListedDir(root, path, root_path);
             break;
           case Chunk::Into::Header:
             into = result.listing ? ListedDir(root, path, root_path) : root.FindDir(path);
@@ -335,6 +345,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       }
       if (c.skipped > 0 && result.skipped == 0) result.first_skipped = c.first_skipped;
       result.skipped += c.skipped;
+      begun = begun || c.begun;
     } catch (...) {
       failure = std::current_exception();
     }

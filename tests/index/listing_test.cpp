@@ -264,6 +264,13 @@ TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
   const Case cases[] = {
       {"many directories", ManyDirectories(), 6, "odd line 0", console::Encoding::Cp437},
       {"one big directory", OneBigDirectory(), 1, "??", console::Encoding::Cp437},
+      // Parts of blank lines only: the header after them still names the
+      // root, unless a line before them was other than blank.
+      {"blank lines before the first header", std::string(40000, '\n') + OneBigDirectory(), 1, "??",
+       console::Encoding::Cp437},
+      {"a total line, then blank lines, then the first header",
+       "total 3\n" + std::string(40000, '\n') + OneBigDirectory(), 1, "??",
+       console::Encoding::Cp437},
       {"a UTF-8 name at the end", OneBigDirectory() + cafe, 1, "??", console::Encoding::Utf8},
       {"a UTF-8 name first, a Latin-1 one last", utf8_first + latin1, 1, "??",
        console::Encoding::Cp437},
