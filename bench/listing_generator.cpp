@@ -75,4 +75,17 @@ uint64_t WriteListing(const std::string& path, uint64_t entries, uint64_t seed) 
   return static_cast<uint64_t>(bytes);
 }
 
+uint64_t WriteOneDirListing(const std::string& path, uint64_t entries) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write " + path);
+  std::fprintf(f, ".:\ntotal %llu\n", static_cast<unsigned long long>(entries * 4));
+  for (uint64_t i = 0; i < entries; ++i)
+    std::fprintf(f, "-rw-r--r--   1 ftp ftp %10llu Mar %2llu  2004 file%07llu.zip\n",
+                 static_cast<unsigned long long>(1000 + i * 7919 % 900000),
+                 static_cast<unsigned long long>(1 + i % 28), static_cast<unsigned long long>(i));
+  const long bytes = std::ftell(f);
+  if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
+  return static_cast<uint64_t>(bytes);
+}
+
 }  // namespace xov::bench

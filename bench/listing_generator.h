@@ -13,4 +13,9 @@ namespace xov::bench {
 // same arguments always give the same bytes. Throws on a write error.
 uint64_t WriteListing(const std::string& path, uint64_t entries, uint64_t seed = 1);
 
+// Writes a listing of one directory of `entries` files (one header, one
+// `total` line): the shape whose parts can only be cut inside a directory.
+// Gives the bytes written. Throws on a write error.
+uint64_t WriteOneDirListing(const std::string& path, uint64_t entries);
+
 }  // namespace xov::bench

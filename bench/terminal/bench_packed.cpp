@@ -3,8 +3,8 @@
 // own tool takes to unpack the same file to /dev/null (`gzip -dc` and its
 // kin) or, for a plain file, the floor (the file read in 8 KiB pieces with
 // its lines counted); and the peak memory of a load beside the unpacked
-// text. Medians of --runs; the packed files are made with the packers'
-// tools at run time.
+// text; last, a listing of one directory, plain. Medians of --runs; the
+// packed files are made with the packers' tools at run time.
 //
 //   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [ENTRIES]
 //   bench_packed --child FILE     (one load; prints its peak RSS in KB)
@@ -75,10 +75,12 @@ const Packer kPackers[] = {
     {".bz2", {"bzip2", "-9", "-c"}, {"bzip2", "-dc"}},
 };
 
+// The plain file `plain` in `dir` and, unless `plain_only`, its packed forms.
 void Measure(const std::string& what, const std::string& dir, const std::string& plain,
-             uint64_t bytes, int runs) {
+             uint64_t bytes, int runs, bool plain_only = false) {
   const std::string xov = e2e::BuiltProgram("xov");
   for (const Packer& p : kPackers) {
+    if (plain_only && !p.pack.empty()) continue;
     const std::string name = plain + p.ext;
     std::string ref_name = "floor";
     double ref;
@@ -146,6 +148,9 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
     Measure("listing", dir.Path(), "ls-lR", listing_bytes, args.runs);
+    // One directory: the threads cut it inside the directory.
+    Measure("one dir", dir.Path(), "onedir", WriteOneDirListing(dir.File("onedir"), entries),
+            args.runs, true);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_packed: %s\n", e.what());
     return 1;
