@@ -181,6 +181,11 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(AltH), &ListViewO::Help},
     {KeyStroke::Ext(F1), &ListViewO::Help},
+    // Function keys for terminals that send no Alt keys.
+    {KeyStroke::Ext(F3), &ListViewO::Search},
+    {KeyStroke::Ext(F4), &ListViewO::FindEverywhere},
+    {KeyStroke::Ext(F5), &ListViewO::SearchAgain},
+    {KeyStroke::Ext(F10), &ListViewO::QuitAll},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
     {KeyStroke::Ext(PasteBeginScan), &ListViewO::IgnorePaste},
@@ -188,6 +193,10 @@ const ListViewO::Binding ListViewO::Bindings[] = {
 
 void ListViewO::ActOnKey() {
   KeyStroke k = ReadKeyStroke();
+  if (IsMouse(k)) {
+    Mouse(k);
+    return;
+  }
   k.ch = Upper(k.ch);
   for (const Binding& b : Bindings) {
     if (b.key == k) {
@@ -273,6 +282,22 @@ void ListViewO::EnterAction() {
   } else {
     Cur = ShownCur + 1;
   }
+}
+
+void ListViewO::Mouse(KeyStroke k) {
+  if (k.scan == WheelUpScan || k.scan == WheelDownScan) {
+    Cur = ShownCur + (k.scan == WheelUpScan ? -WheelStep : WheelStep);
+    return;
+  }
+  // A click on a row that holds an entry; the status line and the empty
+  // rows below the list hold none.
+  if (k.row < 1 || k.row > ListRows()) return;
+  const int64_t at = ShownTop + k.row - 1;
+  if (at >= Count) return;
+  Cur = at;
+  if (k.scan != DoubleClickScan) return;
+  MoveStep();
+  EnterAction();
 }
 
 void ListViewO::LetterJump(uint8_t k) {

@@ -10,6 +10,7 @@
 #include "browser/backdrop.h"
 #include "browser/session.h"
 #include "browser/status_line.h"
+#include "console/platform.h"
 #include "tree/item.h"
 
 namespace xov::browser {
@@ -83,6 +84,10 @@ class ListViewO final : public Backdrop {
   // Enter on a directory; nothing on a file.
   void OpenDir();
 
+  // The wheel moves the bar by WheelStep entries; a click puts it on the
+  // entry clicked, a double click also does what Enter does there.
+  static constexpr int64_t WheelStep = 3;
+  void Mouse(console::KeyStroke k);
   void LetterJump(uint8_t k);
   void MoveStep();
 
