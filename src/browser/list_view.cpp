@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "browser/help_window.h"
+#include "browser/marks.h"
+#include "browser/picks.h"
 #include "browser/search_window.h"
 #include "browser/window.h"
 #include "console/keyboard.h"
@@ -186,6 +188,8 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(F4), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(F5), &ListViewO::SearchAgain},
     {KeyStroke::Ext(F10), &ListViewO::QuitAll},
+    {KeyStroke::Ext(Ins), &ListViewO::TogglePick},
+    {KeyStroke::Ext(Del), &ListViewO::UnpickHere},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
     {KeyStroke::Ext(PasteBeginScan), &ListViewO::IgnorePaste},
@@ -298,6 +302,44 @@ void ListViewO::Mouse(KeyStroke k) {
   if (k.scan != DoubleClickScan) return;
   MoveStep();
   EnterAction();
+}
+
+tree::FileO* ListViewO::PickedFileHere() {
+  if (IsDir(ShownCur)) return nullptr;
+  auto* f = static_cast<tree::FileO*>(Items[static_cast<size_t>(ShownCur)]);
+  return IsMarked(*f) ? f : nullptr;
+}
+
+bool ListViewO::UnpickFile(const tree::FileO& f) {
+  return UnpickPath(Root, PickPath(f), &f, this);
+}
+
+void ListViewO::TogglePick() {
+  if (IsDir(ShownCur)) {
+    Beep();
+    return;
+  }
+  tree::FileO* f = PickedFileHere();
+  if (f == nullptr) {
+    EnterAction();
+    return;
+  }
+  if (!UnpickFile(*f) || Quit) return;
+  // On to the next entry, as after a pick; the row loses its mark as the
+  // bar leaves it.
+  if (ShownCur == Count - 1)
+    ShowBar();
+  else
+    Cur = ShownCur + 1;
+}
+
+void ListViewO::UnpickHere() {
+  tree::FileO* f = PickedFileHere();
+  if (f == nullptr) {
+    Beep();
+    return;
+  }
+  if (UnpickFile(*f) && !Quit) ShowBar();
 }
 
 void ListViewO::LetterJump(uint8_t k) {

@@ -81,6 +81,14 @@ class ListViewO final : public Backdrop {
   // Alt-G: asks for a text and shows every entry of the tree that holds it.
   void FindEverywhere();
   void EnterAction();
+  // Insert: picks a file as Enter does, or unpicks a picked one, and the
+  // bar moves on. Delete: unpicks and the bar stays. A directory, or
+  // Delete on a file not picked, rings the bell.
+  void TogglePick();
+  void UnpickHere();
+  // The file under the bar when it is marked as picked, else null.
+  tree::FileO* PickedFileHere();
+  bool UnpickFile(const tree::FileO& f);
   // Enter on a directory; nothing on a file.
   void OpenDir();
 

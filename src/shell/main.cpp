@@ -11,6 +11,7 @@
 
 #include "browser/list_view.h"
 #include "browser/marks.h"
+#include "browser/picks.h"
 #include "browser/presenter.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
@@ -114,6 +115,9 @@ int Run(const std::vector<std::string>& params) {
     }
     browser::MarkListed(Root, Sf.ListedAtStart(), Sf.BaseDir());
     browser::InstallPresenter([](const tree::FileO& f) { return Sf.Append(f); });
+    browser::InstallPickStore([](std::string_view path) { return Sf.Unpick(path); },
+                              [](std::vector<std::string>& paths) { return Sf.Picks(paths); },
+                              Sf.BaseDir());
     browser::Status.Init();
     Root.Select();
     Root.Done();
