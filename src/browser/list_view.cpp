@@ -9,6 +9,7 @@
 
 #include "browser/help_window.h"
 #include "browser/marks.h"
+#include "browser/notice_window.h"
 #include "browser/picks.h"
 #include "browser/search_window.h"
 #include "browser/window.h"
@@ -80,15 +81,52 @@ void ListViewO::Run() {
 }
 
 void ListViewO::BuildList() {
-  if (Dir != nullptr) {
+  if (Dir != nullptr) FillItems();
+  Count = static_cast<int64_t>(Items.size());
+  ShownTop = 0;
+  ShownCur = 0;
+}
+
+void ListViewO::FillItems() {
+  Shown = Browser.Order;
+  if (Shown == tree::EntryOrder::Index) {
     Items.clear();
     Items.reserve(static_cast<size_t>(Dir->DirNr()) + Dir->FileNr());
     for (tree::DirP d = Dir->DirF(); d; d = d->NextDir()) Items.push_back(d);
     for (tree::FileP f = Dir->FileF(); f; f = f->NextFile()) Items.push_back(f);
+    return;
   }
-  Count = static_cast<int64_t>(Items.size());
-  ShownTop = 0;
-  ShownCur = 0;
+  // Each directory is sorted once in each order; a later visit copies it.
+  auto [at, fresh] = Browser.Sorted.try_emplace({Dir, Shown});
+  if (fresh) at->second = tree::EntriesInOrder(*Dir, Shown, tree::LocalToday());
+  Items = at->second;
+}
+
+void ListViewO::FollowOrder() {
+  if (Dir == nullptr || Shown == Browser.Order) return;
+  const tree::ItemP on_bar = Items[static_cast<size_t>(Cur)];
+  const int64_t bar_row = Cur - Top;
+  FillItems();
+  Cur = std::find(Items.begin(), Items.end(), on_bar) - Items.begin();
+  // The bar's entry stays on its row where the list allows.
+  Top = std::max<int64_t>(0, Cur - bar_row);
+}
+
+void ListViewO::NextOrder() {
+  // The entries a search of the whole tree found keep the index's order.
+  if (Dir == nullptr) {
+    Beep();
+    return;
+  }
+  Browser.Order = tree::NextOrder(Browser.Order, Browser.DatesOffered);
+  FollowOrder();
+  ShownCur = Cur;
+  FitTop();
+  Status.SetPos(Cur + 1, Count);
+  DrawRows(0, ListRows() - 1);
+  ShowBar();
+  DrawNotice("Order: " + std::string(tree::OrderName(Browser.Order)));
+  notice_ = true;
 }
 
 void ListViewO::FreeList() {
@@ -130,6 +168,9 @@ void ListViewO::FitTop() {
 }
 
 void ListViewO::ShowAfresh() {
+  // Another level may have changed the order meanwhile.
+  FollowOrder();
+  ShownCur = Cur;
   FitTop();
   Status.SetPos(ShownCur + 1, Count);
   ShowDir(ShownCur);
@@ -151,6 +192,7 @@ void ListViewO::Refit() {
   // The parked cursor goes to the new bottom row, off the list; a window
   // that shows the cursor places it again when it redraws itself.
   HideCursor();
+  notice_ = false;
   FitTop();
   Status.Redraw();
   DrawRows(0, ListRows() - 1);
@@ -189,6 +231,8 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(F5), &ListViewO::SearchAgain},
     {KeyStroke::Ext(F10), &ListViewO::QuitAll},
     {KeyStroke::Ext(Ins), &ListViewO::TogglePick},
+    {KeyStroke::Ext(AltO), &ListViewO::NextOrder},
+    {KeyStroke::Ext(F6), &ListViewO::NextOrder},
     {KeyStroke::Ext(Del), &ListViewO::UnpickHere},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
@@ -197,6 +241,11 @@ const ListViewO::Binding ListViewO::Bindings[] = {
 
 void ListViewO::ActOnKey() {
   KeyStroke k = ReadKeyStroke();
+  // The notice goes with the next key, which then does what it does.
+  if (notice_) {
+    notice_ = false;
+    if (k != KeyStroke::Ext(ResizeScan)) Restore(NoticeFirstRow, NoticeLastRow);
+  }
   if (IsMouse(k)) {
     Mouse(k);
     return;

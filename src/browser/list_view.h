@@ -12,6 +12,7 @@
 #include "browser/status_line.h"
 #include "console/platform.h"
 #include "tree/item.h"
+#include "tree/order.h"
 
 namespace xov::browser {
 
@@ -43,6 +44,13 @@ class ListViewO final : public Backdrop {
 
  private:
   void BuildList();
+  // The directory's entries in the order the browser shows them now.
+  void FillItems();
+  // After the order changed elsewhere: the entries in the new order, the
+  // bar on the entry it was on.
+  void FollowOrder();
+  // Alt-O: the next order, for this view and every other, and a notice.
+  void NextOrder();
   void FreeList();
   // Draws list rows first..last without highlight and blanks those that
   // hold no entry; the top row then shows the entry wanted there.
@@ -109,6 +117,8 @@ class ListViewO final : public Backdrop {
   int64_t Cur = 0;       // entry wanted under the bar
   int64_t ShownCur = 0;  // entry the bar was last drawn on
   bool Leave = false;
+  tree::EntryOrder Shown = tree::EntryOrder::Index;  // the order Items is in
+  bool notice_ = false;                              // a notice is drawn over the list
 };
 
 }  // namespace xov::browser
