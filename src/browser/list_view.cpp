@@ -10,6 +10,7 @@
 #include "browser/help_window.h"
 #include "browser/marks.h"
 #include "browser/notice_window.h"
+#include "browser/pick_list_window.h"
 #include "browser/picks.h"
 #include "browser/search_window.h"
 #include "browser/window.h"
@@ -53,6 +54,10 @@ ListViewO::ListViewO(tree::DirO& dir) : Dir(&dir), Root(TopOf(dir)), Outer(Brows
   Browser.Innermost = this;
 }
 
+ListViewO::ListViewO(tree::DirO& dir, const tree::FileO* start) : ListViewO(dir) {
+  Start = start;
+}
+
 ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
     : Dir(nullptr), Root(root), Outer(Browser.Innermost), Items(std::move(found)) {
   Browser.Innermost = this;
@@ -64,6 +69,10 @@ ListViewO::~ListViewO() {
 
 void ListViewO::Run() {
   BuildList();
+  if (Start != nullptr) {
+    ShownCur = std::find(Items.begin(), Items.end(), Start) - Items.begin();
+    if (ShownCur == Count) ShownCur = 0;
+  }
   Leave = false;
   Top = ShownTop;
   Cur = ShownCur;
@@ -75,7 +84,7 @@ void ListViewO::Run() {
     MoveStep();
     // The root has nowhere to go back to; found entries go back to the
     // view the search was started from.
-    if (Leave && (Dir == nullptr || Dir->Mum() != nullptr)) break;
+    if (Leave && (Dir == nullptr || Dir->Mum() != nullptr || Start != nullptr)) break;
   }
   FreeList();
 }
@@ -127,6 +136,20 @@ void ListViewO::NextOrder() {
   ShowBar();
   DrawNotice("Order: " + std::string(tree::OrderName(Browser.Order)));
   notice_ = true;
+}
+
+void ListViewO::PickList() {
+  const tree::FileO* f = ShowPickList(Root, *this);
+  if (Quit || f == nullptr) return;
+  if (Dir == f->Dir()) {
+    Cur = std::find(Items.begin(), Items.end(), f) - Items.begin();
+    return;
+  }
+  {
+    ListViewO there(*f->Dir(), f);
+    there.Run();
+  }
+  if (!Quit) ShowAfresh();
 }
 
 void ListViewO::FreeList() {
@@ -232,6 +255,8 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(F10), &ListViewO::QuitAll},
     {KeyStroke::Ext(Ins), &ListViewO::TogglePick},
     {KeyStroke::Ext(AltO), &ListViewO::NextOrder},
+    {KeyStroke::Ext(AltP), &ListViewO::PickList},
+    {KeyStroke::Ext(F9), &ListViewO::PickList},
     {KeyStroke::Ext(F6), &ListViewO::NextOrder},
     {KeyStroke::Ext(Del), &ListViewO::UnpickHere},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},

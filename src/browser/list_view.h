@@ -33,6 +33,9 @@ class ListViewO final : public Backdrop {
   // Found entries of the tree below `root` (at least one). The status line
   // names the directory of the entry under the bar; Backspace goes back.
   ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found);
+  // A directory opened to show one of its files, the bar on it; Backspace
+  // goes back to the view it was opened from, also from the root.
+  ListViewO(tree::DirO& dir, const tree::FileO* start);
   ~ListViewO();
   ListViewO(const ListViewO&) = delete;
   ListViewO& operator=(const ListViewO&) = delete;
@@ -51,6 +54,8 @@ class ListViewO final : public Backdrop {
   void FollowOrder();
   // Alt-O: the next order, for this view and every other, and a notice.
   void NextOrder();
+  // Alt-P: the pick list; a pick chosen there is shown in its directory.
+  void PickList();
   void FreeList();
   // Draws list rows first..last without highlight and blanks those that
   // hold no entry; the top row then shows the entry wanted there.
@@ -118,7 +123,9 @@ class ListViewO final : public Backdrop {
   int64_t ShownCur = 0;  // entry the bar was last drawn on
   bool Leave = false;
   tree::EntryOrder Shown = tree::EntryOrder::Index;  // the order Items is in
-  bool notice_ = false;                              // a notice is drawn over the list
+  bool notice_ = false;
+  const tree::FileO* Start = nullptr;  // the file to show first                              // a
+                                       // notice is drawn over the list
 };
 
 }  // namespace xov::browser
