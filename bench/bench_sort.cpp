@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     root.AddFile(Name(rng), Date(rng), static_cast<int32_t>(rng() % 100000000));
   const xov::tree::ListingToday today{2024, 6, 15};
   std::printf("one directory of %ld files, %d runs (ms: best, median, worst)\n", files, runs);
-  for (EntryOrder order : {EntryOrder::Index, EntryOrder::Name, EntryOrder::Size, EntryOrder::Date}) {
+  for (EntryOrder order :
+       {EntryOrder::Index, EntryOrder::Name, EntryOrder::Size, EntryOrder::Date}) {
     std::vector<double> ms;
     size_t check = 0;
     for (int r = 0; r < runs; ++r) {
