@@ -1,4 +1,4 @@
-// Row layouts: name, size or counts, description, cut at column 80.
+// Row layouts: name, size or counts, description, cut at the last column.
 #include "browser/item_rows.h"
 
 #include <cmath>

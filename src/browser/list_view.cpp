@@ -169,7 +169,7 @@ void ListViewO::DrawRows(int first, int last) {
       Items[static_cast<size_t>(at)]->Show(i, false);
     } else {
       GoToXY(1, i + 1);
-      WriteSp(ScrCols);
+      WriteSp(ScrCols());
     }
   }
   ShownTop = Top;

@@ -106,8 +106,8 @@ class PickList {
     TextColor(col);
     TextBackground(back);
     GoToXY(1, row);
-    WriteStr(text.substr(0, ScrCols));
-    WriteSp(ScrCols - static_cast<int>(std::min<size_t>(text.size(), ScrCols)));
+    WriteStr(text.substr(0, ScrCols()));
+    WriteSp(ScrCols() - static_cast<int>(std::min<size_t>(text.size(), ScrCols())));
   }
 
   // One pick's row: its path (its end when too long), its size at the right.
@@ -115,11 +115,11 @@ class PickList {
     const std::string size =
         p.file ? SizeText(static_cast<uint64_t>(std::max<int32_t>(0, p.file->Size())))
                : std::string("unknown");
-    const size_t room = static_cast<size_t>(ScrCols - 2 - SizeWidth - 2);
+    const size_t room = static_cast<size_t>(ScrCols() - 2 - SizeWidth - 2);
     std::string path = p.path;
     if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
     std::string row = "  " + path;
-    row.append(static_cast<size_t>(ScrCols - 2 - SizeWidth) - row.size(), ' ');
+    row.append(static_cast<size_t>(ScrCols() - 2 - SizeWidth) - row.size(), ' ');
     row.append(static_cast<size_t>(SizeWidth) - std::min<size_t>(size.size(), SizeWidth), ' ');
     return row + size;
   }
@@ -131,7 +131,7 @@ class PickList {
     top_ = std::clamp<int64_t>(top_, 0,
                                std::max<int64_t>(0, static_cast<int64_t>(picks_.size()) - body));
     const std::string title = Title();
-    const int pad = std::max(0, (ScrCols - static_cast<int>(title.size())) / 2);
+    const int pad = std::max(0, (ScrCols() - static_cast<int>(title.size())) / 2);
     Line(1, std::string(static_cast<size_t>(pad), ' ') + title, MenuCol, MenuBack);
     for (int i = 0; i < body; ++i) {
       const int64_t at = top_ + i;

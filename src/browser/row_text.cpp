@@ -1,14 +1,19 @@
-// Composing and writing a row cut at column 80.
+// Composing and writing a row cut at its last column.
 #include "browser/row_text.h"
 
 #include <algorithm>
 #include <charconv>
 
 namespace xov::browser {
+namespace {
+int64_t Width() {
+  return console::ScrCols();
+}
+}  // namespace
 
 void RowText::Str(std::string_view s) {
-  if (len_ < console::ScrCols) {
-    size_t room = static_cast<size_t>(console::ScrCols - len_);
+  if (len_ < Width()) {
+    size_t room = static_cast<size_t>(Width() - len_);
     std::string_view kept = s.substr(0, room);
     std::copy(kept.begin(), kept.end(), cells_.begin() + len_);
   }
@@ -22,8 +27,8 @@ void RowText::Chr(uint8_t c) {
 
 void RowText::Sp(int64_t n) {
   if (n <= 0) return;
-  if (len_ < console::ScrCols) {
-    int64_t kept = std::min<int64_t>(n, console::ScrCols - len_);
+  if (len_ < Width()) {
+    int64_t kept = std::min<int64_t>(n, Width() - len_);
     std::fill_n(cells_.begin() + len_, kept, ' ');
   }
   len_ += n;
@@ -38,9 +43,9 @@ void RowText::Int(int64_t v, int64_t w) {
 }
 
 void RowText::Write() const {
-  int64_t kept = std::min<int64_t>(len_, console::ScrCols);
+  int64_t kept = std::min<int64_t>(len_, Width());
   console::WriteStr(std::string_view(cells_.data(), static_cast<size_t>(kept)));
-  console::WriteSp(static_cast<int>(console::ScrCols - kept));
+  console::WriteSp(static_cast<int>(Width() - kept));
 }
 
 }  // namespace xov::browser

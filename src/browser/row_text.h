@@ -1,9 +1,9 @@
 // One screen row composed before it is written, so that nothing a long name
-// or a large count pushes right ever leaves the row's 80 cells.
+// or a large count pushes right ever leaves the row's cells.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/screen.h"
@@ -17,15 +17,16 @@ class RowText {
   void Chr(uint8_t c);
   // v in decimal, right-aligned in a field of w cells; never cut.
   void Int(int64_t v, int64_t w);
-  // Column the next character would take, past 80 when the text overflows.
+  // Column the next character would take, past the last when the text
+  // overflows.
   int64_t Col() const { return len_ + 1; }
   // Writes the row at the output position in the current colours, blanks
-  // through column 80, and leaves the position at column 1 of the next row.
+  // through the last column, and leaves the position at column 1 of the next row.
   void Write() const;
 
  private:
-  std::array<char, console::ScrCols> cells_{};
-  int64_t len_ = 0;  // characters composed, counting those past column 80
+  std::string cells_ = std::string(static_cast<size_t>(console::ScrCols()), ' ');
+  int64_t len_ = 0;  // characters composed, counting those past the last column
 };
 
 }  // namespace xov::browser

@@ -15,14 +15,15 @@ void HeadlessPlatform::Press(uint8_t scan) {
   keys_.push_back({0, scan});
 }
 
-void HeadlessPlatform::Resize(int rows) {
-  resizes_.push_back(rows);
+void HeadlessPlatform::Resize(int rows, int cols) {
+  resizes_.push_back({rows, cols});
   keys_.push_back({0, ResizeScan});
 }
 
 void HeadlessPlatform::Show(std::span<const uint8_t> image, int rows) {
   shown_.assign(image.begin(), image.end());
   shown_rows_ = rows;
+  shown_cols_ = rows > 0 ? static_cast<int>(image.size() / 2 / static_cast<size_t>(rows)) : 0;
   ++shows_;
 }
 
@@ -36,7 +37,8 @@ KeyStroke HeadlessPlatform::ReadKey() {
   KeyStroke k = keys_.front();
   keys_.pop_front();
   if (k.ch == 0 && k.scan == ResizeScan && !resizes_.empty()) {
-    rows_ = resizes_.front();
+    rows_ = resizes_.front().rows;
+    if (resizes_.front().cols > 0) cols_ = resizes_.front().cols;
     resizes_.pop_front();
   }
   return k;
@@ -53,15 +55,15 @@ void HeadlessPlatform::Sleep(int ms) {
 
 std::string HeadlessPlatform::RowText(int row) const {
   if (row < 1 || row > shown_rows_) throw std::out_of_range("row not shown");
-  std::string text(ScrCols, ' ');
-  for (int x = 0; x < ScrCols; ++x)
-    text[x] = static_cast<char>(shown_[(row - 1) * RowBytes + 2 * x]);
+  std::string text(static_cast<size_t>(shown_cols_), ' ');
+  const size_t first = static_cast<size_t>(row - 1) * 2 * shown_cols_;
+  for (size_t x = 0; x < text.size(); ++x) text[x] = static_cast<char>(shown_[first + 2 * x]);
   return text;
 }
 
 uint8_t HeadlessPlatform::AttrAt(int col, int row) const {
-  if (row < 1 || row > shown_rows_ || col < 1 || col > ScrCols) throw std::out_of_range("cell");
-  return shown_[(row - 1) * RowBytes + 2 * (col - 1) + 1];
+  if (row < 1 || row > shown_rows_ || col < 1 || col > shown_cols_) throw std::out_of_range("cell");
+  return shown_[static_cast<size_t>(row - 1) * 2 * shown_cols_ + 2 * (col - 1) + 1];
 }
 
 }  // namespace xov::console

@@ -50,8 +50,9 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Shows the image: rows of 80 cells, each a character byte then an
-  // attribute byte (background x 16 + foreground).
+  // Shows the image: rows of cells (as many as Cols() said when the image
+  // was made), each a character byte then an attribute byte (background x
+  // 16 + foreground).
   virtual void Show(std::span<const uint8_t> image, int rows) = 0;
   // Places the hardware cursor, 1-based on the whole screen.
   virtual void PlaceCursor(int col, int row) = 0;
@@ -63,6 +64,9 @@ class Platform {
   virtual void Sleep(int ms) = 0;
   // Rows of the image the screen shows now (the last one is the status line).
   virtual int Rows() = 0;
+  // Columns of the image the screen shows now: the terminal's width, at
+  // least 80.
+  virtual int Cols() = 0;
   // Gives a pending signal its effect during long work that reads no keys.
   virtual void CheckSignals() {}
 };

@@ -1,6 +1,7 @@
 // Screen image state and text output.
 #include "console/screen.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 
@@ -28,7 +29,8 @@ void Advance(uint32_t n) {
 void AttachPlatform(Platform& p) {
   Console = ConsoleState();
   Console.Shown = &p;
-  ScrBuf.assign(static_cast<size_t>(RowBytes) * p.Rows(), 0);
+  Console.Cols = std::max(p.Cols(), MinCols);
+  ScrBuf.assign(static_cast<size_t>(RowBytes()) * std::max(p.Rows(), 1), 0);
   ScrSize = static_cast<uint32_t>(ScrBuf.size());
 }
 
@@ -42,19 +44,40 @@ Platform& CurrentPlatform() {
 }
 
 int ScrRows() {
-  return static_cast<int>(ScrSize / RowBytes);
+  return static_cast<int>(ScrSize / RowBytes());
 }
 
-void ResizeImage(int rows) {
-  if (rows < 1) rows = 1;
-  ScrBuf.resize(static_cast<size_t>(RowBytes) * rows, 0);
+int ScrCols() {
+  return Console.Cols;
+}
+
+void ResizeImage(int rows, int cols) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, MinCols);
+  if (cols == Console.Cols) {
+    ScrBuf.resize(static_cast<size_t>(2 * cols) * rows, 0);
+  } else {
+    // Each kept row keeps its left cells; a wider row is blank on the right.
+    std::vector<uint8_t> wider(static_cast<size_t>(2 * cols) * rows, 0);
+    const size_t keep_rows = std::min<size_t>(rows, static_cast<size_t>(ScrRows()));
+    const size_t keep = 2 * static_cast<size_t>(std::min(cols, Console.Cols));
+    for (size_t r = 0; r < keep_rows; ++r)
+      std::copy_n(ScrBuf.begin() + static_cast<ptrdiff_t>(r * 2 * Console.Cols), keep,
+                  wider.begin() + static_cast<ptrdiff_t>(r * 2 * cols));
+    ScrBuf.swap(wider);
+    Console.Cols = cols;
+  }
   ScrSize = static_cast<uint32_t>(ScrBuf.size());
   ScrOld = true;
 }
 
+void ResizeImage(int rows) {
+  ResizeImage(rows, Console.Cols);
+}
+
 CellRef Screen(int x, int y) {
-  assert(x >= 1 && x <= ScrCols && y >= 1 && y <= ScrRows());
-  uint8_t* cell = ScrBuf.data() + (y - 1) * RowBytes + 2 * (x - 1);
+  assert(x >= 1 && x <= ScrCols() && y >= 1 && y <= ScrRows());
+  uint8_t* cell = ScrBuf.data() + (y - 1) * RowBytes() + 2 * (x - 1);
   return {cell[0], cell[1]};
 }
 
@@ -70,7 +93,7 @@ void GoToXY(int x, int y) {
   // Column 0 or row 0 would give an offset before the image, and a huge row
   // one that does not fit: send those far past its end instead, where writes
   // are dropped.
-  int64_t off = 2 * static_cast<int64_t>(x) + 160 * static_cast<int64_t>(y) - 162;
+  int64_t off = 2 * (static_cast<int64_t>(x) - 1) + RowBytes() * (static_cast<int64_t>(y) - 1);
   Addr = off < 0 || off > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<uint32_t>(off);
 }
 
@@ -119,10 +142,10 @@ void WriteInt(int64_t v, int w) {
 }
 
 int WhereX() {
-  return static_cast<int>((Addr / 2) % ScrCols + 1);
+  return static_cast<int>((Addr / 2) % ScrCols() + 1);
 }
 int WhereY() {
-  return static_cast<int>(Addr / RowBytes + 1);
+  return static_cast<int>(Addr / RowBytes() + 1);
 }
 
 void TextColor(uint8_t col) {
@@ -139,7 +162,7 @@ void ShowScr() {
 }
 
 void HideCursor() {
-  CrtGotoXY(ScrCols, ScrRows());
+  CrtGotoXY(ScrCols(), ScrRows());
 }
 
 void CrtGotoXY(int x, int y) {

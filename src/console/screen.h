@@ -1,5 +1,6 @@
 // The screen image and the text operations that write into it. The image is
-// rows of 80 cells (character byte, attribute byte), row-major; every write
+// rows of ScrCols() cells (character byte, attribute byte), row-major, as
+// wide as the terminal and never narrower than 80; every write
 // goes at the output position Addr in the current attribute Attr, and
 // ShowScr hands the image to the platform only when it changed.
 #pragma once
@@ -29,8 +30,16 @@ Platform& CurrentPlatform();
 
 // Rows of the image; the last one holds the status line.
 int ScrRows();
-// Makes the image `rows` rows tall, keeping what fits; new rows are blank.
-void ResizeImage(int rows);
+// Cells of each row: the one source of the screen's width.
+int ScrCols();
+// Bytes of each row of ScrBuf.
+inline int RowBytes() {
+  return 2 * ScrCols();
+}
+// Makes the image `rows` rows tall and `cols` cells wide (at least 80),
+// keeping what fits; new cells are blank.
+void ResizeImage(int rows, int cols);
+void ResizeImage(int rows);  // keeps the width
 
 CellRef Screen(int x, int y);  // 1-based column and row; must lie inside the image
 

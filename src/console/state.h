@@ -10,17 +10,19 @@
 
 namespace xov::console {
 
-inline constexpr int ScrCols = 80;
-inline constexpr int RowBytes = 2 * ScrCols;
-inline constexpr int RefRows = 25;  // the reference screen is 80 x 25
-inline constexpr int MinRows = 24;  // below this the terminal cannot show the layout
+inline constexpr int RefCols = 80, RefRows = 25;  // the reference screen is 80 x 25
+// Below these the terminal cannot show the layout; wider terminals get a
+// wider image, taller ones more list rows.
+inline constexpr int MinCols = RefCols, MinRows = 24;
 
 // Everything the console keeps for the whole run, in one place so that one
 // call starts it afresh.
 struct ConsoleState {
-  // The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long.
-  std::vector<uint8_t> ScrBuf = std::vector<uint8_t>(static_cast<size_t>(RowBytes) * RefRows, 0);
-  uint32_t ScrSize = RowBytes * RefRows;
+  // The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long,
+  // rows of Cols cells.
+  std::vector<uint8_t> ScrBuf = std::vector<uint8_t>(static_cast<size_t>(2 * RefCols) * RefRows, 0);
+  uint32_t ScrSize = 2 * RefCols * RefRows;
+  int Cols = RefCols;
   // Byte offset of the output cell; always even. May point past the image,
   // in which case writes are dropped.
   uint32_t Addr = 0;

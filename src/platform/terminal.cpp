@@ -30,7 +30,7 @@
 namespace xov::platform {
 namespace {
 
-constexpr int kMinCols = console::ScrCols, kMinRows = console::MinRows;
+constexpr int kMinCols = console::MinCols, kMinRows = console::MinRows;
 
 // Bracketed paste: the terminal marks pasted text, so that it is not read
 // as keys. Terminals that do not know the mode ignore it.
@@ -198,18 +198,21 @@ void Terminal::Show(std::span<const uint8_t> image, int rows) {
 // Copies the rows that changed since the last draw into curses and
 // refreshes once; curses then sends only the cells that differ.
 void Terminal::Draw() {
+  if (image_rows_ <= 0) return;
+  const int width = static_cast<int>(image_.size() / 2 / static_cast<size_t>(image_rows_));
+  const size_t row_bytes = 2 * static_cast<size_t>(width);
   int rows = image_rows_ < LINES ? image_rows_ : LINES;
-  int cols = COLS < console::ScrCols ? COLS : console::ScrCols;
+  int cols = COLS < width ? COLS : width;
   if (drawn_.size() != image_.size()) {
     drawn_.assign(image_.size(), 0);
     repaint_all_ = true;
   }
-  cchar_t line[console::ScrCols];
+  std::vector<cchar_t> line(static_cast<size_t>(width));
   for (int r = 0; r < rows; ++r) {
-    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * console::RowBytes;
-    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * console::RowBytes;
-    if (!repaint_all_ && std::memcmp(cells, was, console::RowBytes) == 0) continue;
-    std::memcpy(was, cells, console::RowBytes);
+    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * row_bytes;
+    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * row_bytes;
+    if (!repaint_all_ && std::memcmp(cells, was, row_bytes) == 0) continue;
+    std::memcpy(was, cells, row_bytes);
     for (int c = 0; c < cols; ++c) {
       uint8_t ch = cells[2 * c];
       CellStyle style = StyleOf(cells[2 * c + 1], depth_);
@@ -219,7 +222,7 @@ void Terminal::Draw() {
       attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0);
       setcchar(&line[c], text, attrs, static_cast<short>(style.pair), nullptr);
     }
-    mvadd_wchnstr(r, 0, line, cols);
+    mvadd_wchnstr(r, 0, line.data(), cols);
   }
   repaint_all_ = false;
   MoveCursor();
@@ -247,6 +250,10 @@ int Terminal::Rows() {
   // Too small a terminal shows only the notice; the image keeps the
   // reference layout meanwhile.
   return too_small_ || !active_ ? console::RefRows : LINES;
+}
+
+int Terminal::Cols() {
+  return too_small_ || !active_ ? console::RefCols : COLS;
 }
 
 void Terminal::ShowNotice() {

@@ -47,6 +47,7 @@ class Terminal final : public console::Platform {
   bool KeyWaiting() override;
   void Sleep(int ms) override;
   int Rows() override;
+  int Cols() override;
   void CheckSignals() override;
 
  private:
