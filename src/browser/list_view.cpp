@@ -14,6 +14,7 @@
 #include "browser/picks.h"
 #include "browser/search_window.h"
 #include "browser/window.h"
+#include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/screen.h"
@@ -166,7 +167,7 @@ void ListViewO::DrawRows(int first, int last) {
   for (int i = first; i <= last; ++i) {
     int64_t at = Top + i;
     if (at < Count) {
-      Items[static_cast<size_t>(at)]->Show(i, false);
+      ShowEntry(at, i, false);
     } else {
       GoToXY(1, i + 1);
       WriteSp(ScrCols());
@@ -176,12 +177,36 @@ void ListViewO::DrawRows(int first, int last) {
 }
 
 void ListViewO::HideBar() {
-  Items[static_cast<size_t>(ShownCur)]->Show(static_cast<int>(ShownCur - ShownTop), false);
+  ShowEntry(ShownCur, static_cast<int>(ShownCur - ShownTop), false);
 }
 
 void ListViewO::ShowBar() {
-  Items[static_cast<size_t>(Cur)]->Show(static_cast<int>(Cur - ShownTop), true);
+  ShowEntry(Cur, static_cast<int>(Cur - ShownTop), true);
   ShownCur = Cur;
+}
+
+void ListViewO::ShowEntry(int64_t at, int row, bool highlighted) {
+  const tree::ItemP e = Items[static_cast<size_t>(at)];
+  e->Show(row, highlighted);
+  // Found entries on a wide screen: each row ends with its entry's
+  // directory, dimmed, so that equal names in different places differ.
+  if (Dir != nullptr || ScrCols() < WideCols) return;
+  const size_t room = static_cast<size_t>(ScrCols() - NarrowCols - 1);
+  const std::string path = e->Mum()->FName();
+  std::string_view where = path.empty() ? std::string_view("/") : std::string_view(path);
+  std::string cut;
+  if (where.size() > room) {
+    where.remove_prefix(where.size() - (room - 3));
+    cut.reserve(room);
+    cut.append("...").append(where.data(), where.size());
+    where = cut;
+  }
+  GoToXY(ScrCols() - static_cast<int>(where.size()) + 1, row + 1);
+  TextColor(DarkGray);
+  if (highlighted) TextBackground(HiBack);
+  WriteStr(where);
+  TextBackground(Back);
+  GoToXY(1, row + 2);
 }
 
 void ListViewO::FitTop() {

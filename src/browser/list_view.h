@@ -62,6 +62,11 @@ class ListViewO final : public Backdrop {
   void DrawRows(int first, int last);
   void HideBar();
   void ShowBar();
+  // Draws the entry at `at` on list row `row`; found entries on a screen of
+  // WideCols columns or more also name their directory at the row's end,
+  // in the columns past the first NarrowCols and one blank.
+  void ShowEntry(int64_t at, int row, bool highlighted);
+  static constexpr int WideCols = 100, NarrowCols = 80;
 
   int ListRows() const;
   // Keeps the bar on screen and every row filled when the height changed.
