@@ -3,7 +3,9 @@
 // that must vanish, typed characters beyond ASCII, KeyPressed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/pty_session.h"
@@ -165,6 +167,15 @@ TEST(Keys, EscAloneAgainstAltLetter) {
   // Esc, a pause longer than the wait, then the letter: two keys.
   EXPECT_EQ(program.Type("\x1b", 1), "27");
   EXPECT_EQ(program.Type("s", 1), "115");
+}
+
+// Without ESCDELAY the wait is about 100 ms: an Alt key sent as Esc and a
+// letter a little apart, as over a slow link, stays one key.
+TEST(Keys, TheDefaultWaitKeepsASlowAltKeyWhole) {
+  KeyCodes program("xterm-256color");
+  program.session().Send("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // more than the old 25 ms
+  EXPECT_EQ(program.Type("s", 1), "0,31");
 }
 
 TEST(Keys, UsersEscDelayIsTheWait) {
