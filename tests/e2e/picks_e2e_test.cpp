@@ -59,6 +59,29 @@ TEST(Picks, InsertInsertDeleteLeaveTheFileAsTheyShould) {
   EXPECT_EQ(ReadWhole(sf), before + header + b);
 }
 
+// The pick list in the real program: the picks of FILES.GET for this
+// server, with their total; Delete there takes one out of the file.
+TEST(Picks, ThePickListShowsAndUnpicks) {
+  TempDir cwd;
+  WriteWhole(cwd.File("00index.txt"), SixFiles());
+  const std::string sf = cwd.File("FILES.GET");
+  const std::string header = "ftp.example.org:\r\n";
+  const std::string c = EntryLine("/pub/c.zip", "file c.zip");
+  const std::string e = EntryLine("/pub/e.zip", "file e.zip");
+  WriteWhole(sf, header + c + e);
+  PtySession s(XovIn(cwd, {"-ftp.example.org:/pub"}));
+  ASSERT_TRUE(WaitBrowsing(s));
+  s.Send("\x1bp");  // Alt-P
+  EXPECT_TRUE(s.WaitForText("2 picks, 4.0 KB")) << s.ScreenText();
+  EXPECT_NE(s.RowText(2).find("/pub/c.zip"), std::string::npos);
+  s.Send(kDelete);
+  EXPECT_TRUE(s.WaitUntil([&] { return ReadWhole(sf) == header + e; }, 10000));
+  EXPECT_TRUE(s.WaitForText("1 pick, 2.0 KB")) << s.ScreenText();
+  s.Send(kEsc);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.RowText(1).find("a.zip") == 0; }, 5000)) << s.ScreenText();
+  QuitNormally(s);
+}
+
 TEST(Picks, TheWheelAndAClickMoveTheBar) {
   TempDir cwd;
   WriteWhole(cwd.File("00index.txt"), SixFiles());
