@@ -38,7 +38,7 @@ constexpr std::array<std::string_view, 20> Lines = {
     "  Alt-H F1 : Help            Ins       : Pick or unpick     ",
     "  Alt-P F9 : Pick list       Del       : Unpick             ",
     "  Alt-O F6 : Sort order      \xFB         : In FILES.GET       ",
-    "",
+    "  Alt-E    : Text as UTF-8, Latin-1 or code page 437        ",
 };
 constexpr int LastRow = FirstRow + static_cast<int>(Lines.size()) - 1;
 

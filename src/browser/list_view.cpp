@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "browser/encoding_window.h"
 #include "browser/help_window.h"
 #include "browser/marks.h"
 #include "browser/notice_window.h"
@@ -272,6 +273,7 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
     {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(AltH), &ListViewO::Help},
+    {KeyStroke::Ext(AltE), &ListViewO::SwitchEncoding},
     {KeyStroke::Ext(F1), &ListViewO::Help},
     // Function keys for terminals that send no Alt keys.
     {KeyStroke::Ext(F3), &ListViewO::Search},
@@ -340,6 +342,9 @@ void ListViewO::QuitAll() {
 }
 void ListViewO::Help() {
   ShowHelp(*this);
+}
+void ListViewO::SwitchEncoding() {
+  browser::SwitchEncoding(*this);
 }
 void ListViewO::IgnorePaste() {
   SkipPaste(this, [] {});

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -12,7 +12,10 @@ namespace xov::browser {
 
 class RowText {
  public:
+  // The program's own text: code page 437, a byte a cell.
   void Str(std::string_view s);
+  // The index's text (names, descriptions), in the run's encoding.
+  void Text(std::string_view s);
   void Sp(int64_t n);
   void Chr(uint8_t c);
   // v in decimal, right-aligned in a field of w cells; never cut.
@@ -21,12 +24,15 @@ class RowText {
   // overflows.
   int64_t Col() const { return len_ + 1; }
   // Writes the row at the output position in the current colours, blanks
-  // through the last column, and leaves the position at column 1 of the next row.
+  // through the last column, and leaves the position at column 1 of the
+  // next row.
   void Write() const;
 
  private:
-  std::string cells_ = std::string(static_cast<size_t>(console::ScrCols()), ' ');
-  int64_t len_ = 0;  // characters composed, counting those past the last column
+  void Add(std::string_view s, console::Encoding enc);
+
+  std::vector<console::Cell> cells_ = std::vector<console::Cell>(console::ScrCols());
+  int64_t len_ = 0;  // columns composed, counting those past the last one
 };
 
 }  // namespace xov::browser

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/colours.h"
 #include "console/screen.h"
@@ -121,18 +122,30 @@ void StatusO::SetDir(std::string_view path) {
 }
 
 void StatusO::DrawDir() {
-  const size_t width = static_cast<size_t>(DirLastCol() - DirCol + 1);
+  const int64_t width = DirLastCol() - DirCol + 1;
   FieldColours();
   GoToXY(DirCol, StatusRow());
   if (dir_.empty()) {
     WriteStr("Root");
-  } else if (dir_.size() > width) {
-    WriteStr(Ellipsis);
-    WriteStr(std::string_view(dir_).substr(dir_.size() - (width - Ellipsis.size())));
+    WriteSp(DirLastCol() + 1 - WhereX());
   } else {
-    WriteStr(dir_);
+    // The path is the index's text: laid out in cells, a path too wide for
+    // the field keeps its end, never half of a wide character.
+    std::vector<Cell> cells(2 * dir_.size() + 1);
+    const int64_t used =
+        LayOutText(dir_, ViewEncoding(), cells.data(), 0, static_cast<int64_t>(cells.size()));
+    int64_t from = 0;
+    if (used > width) {
+      WriteStr(Ellipsis);
+      from = used - (width - static_cast<int64_t>(Ellipsis.size()));
+      if (cells[static_cast<size_t>(from)].text == WideTail) {
+        WriteSp(1);
+        ++from;
+      }
+    }
+    WriteCells(cells.data() + from, static_cast<uint32_t>(used - from));
+    WriteSp(DirLastCol() + 1 - WhereX());
   }
-  WriteSp(DirLastCol() + 1 - WhereX());
   TextBackground(Back);
 }
 

@@ -20,10 +20,12 @@ void HeadlessPlatform::Resize(int rows, int cols) {
   keys_.push_back({0, ResizeScan});
 }
 
-void HeadlessPlatform::Show(std::span<const uint8_t> image, int rows) {
-  shown_.assign(image.begin(), image.end());
-  shown_rows_ = rows;
-  shown_cols_ = rows > 0 ? static_cast<int>(image.size() / 2 / static_cast<size_t>(rows)) : 0;
+void HeadlessPlatform::Show(const ImageView& image) {
+  shown_.assign(image.bytes.begin(), image.bytes.end());
+  shown_text_.assign(image.text.begin(), image.text.end());
+  shown_marks_ = image.marks;
+  shown_rows_ = image.rows;
+  shown_cols_ = image.cols();
   ++shows_;
 }
 
@@ -64,6 +66,13 @@ std::string HeadlessPlatform::RowText(int row) const {
 uint8_t HeadlessPlatform::AttrAt(int col, int row) const {
   if (row < 1 || row > shown_rows_ || col < 1 || col > shown_cols_) throw std::out_of_range("cell");
   return shown_[static_cast<size_t>(row - 1) * 2 * shown_cols_ + 2 * (col - 1) + 1];
+}
+
+std::u32string HeadlessPlatform::GlyphsAt(int col, int row) const {
+  if (row < 1 || row > shown_rows_ || col < 1 || col > shown_cols_) throw std::out_of_range("cell");
+  const size_t k = static_cast<size_t>(row - 1) * shown_cols_ + (col - 1);
+  auto it = shown_marks_.find(static_cast<uint32_t>(k));
+  return GlyphsOf(shown_[2 * k], shown_text_[k], it == shown_marks_.end() ? nullptr : &it->second);
 }
 
 }  // namespace xov::console

@@ -26,7 +26,7 @@ class HeadlessPlatform : public Platform {
   // Keys that become "waiting" only after this many Sleep calls.
   void KeyArrivesAfterSleeps(int sleeps) { arrive_after_ = sleeps; }
 
-  void Show(std::span<const uint8_t> image, int rows) override;
+  void Show(const ImageView& image) override;
   void PlaceCursor(int col, int row) override;
   void Bell() override { ++bells_; }
   // With the script used up it answers Esc, so a browser under test ends.
@@ -49,6 +49,9 @@ class HeadlessPlatform : public Platform {
   std::string RowText(int row) const;
   // Attribute of a shown cell (1-based).
   uint8_t AttrAt(int col, int row) const;
+  // What a shown cell shows: its character and combining marks, empty for
+  // the right half of a wide character.
+  std::u32string GlyphsAt(int col, int row) const;
 
  private:
   struct Size {
@@ -59,6 +62,8 @@ class HeadlessPlatform : public Platform {
   std::deque<KeyStroke> keys_;
   std::deque<Size> resizes_;
   std::vector<uint8_t> shown_;
+  std::vector<char32_t> shown_text_;
+  CellMarks shown_marks_;
   int shown_rows_ = 0;
   int shown_cols_ = 0;
   int shows_ = 0;

@@ -6,18 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/platform.h"
 #include "console/state.h"
+#include "console/text_cells.h"
 
 namespace xov::console {
 
-// One cell of the image, seen through the two bytes it is made of.
+// One cell of the image, seen through the two bytes it is made of and the
+// character it shows when that is not the byte's glyph.
 struct CellRef {
   uint8_t& Chr;
   uint8_t& Attr;
+  char32_t& Text;
 };
 
 // Starts the console afresh on a platform: an image of the platform's size,
@@ -42,10 +46,16 @@ void ResizeImage(int rows, int cols);
 void ResizeImage(int rows);  // keeps the width
 
 CellRef Screen(int x, int y);  // 1-based column and row; must lie inside the image
+// What the cell shows: its character and combining marks; empty for the
+// right half of a wide character.
+std::u32string Glyphs(int x, int y);
 
 void GoToXY(int x, int y);
 void ClrScr();
+// The program's own text: code page 437, a byte a cell.
 void WriteStr(std::string_view s);
+// Laid-out cells (console/text_cells.h), in the current attribute.
+void WriteCells(const Cell* cells, uint32_t n);
 void WriteChr(uint8_t ch);
 void WriteSp(int n);
 void WriteInt(int64_t v, int w);
@@ -60,6 +70,9 @@ void HideCursor();
 void CrtGotoXY(int x, int y);
 // The warning beep.
 void Beep();
+
+// What a cell shows, from its byte, text and marks (null when none).
+std::u32string GlyphsOf(uint8_t chr, char32_t text, const std::u32string* marks);
 
 // The stride-2 primitives: bytes go to every second byte of dest.
 void Move12(const uint8_t* src, uint8_t* dest, uint32_t count);

@@ -23,6 +23,11 @@ struct ConsoleState {
   std::vector<uint8_t> ScrBuf = std::vector<uint8_t>(static_cast<size_t>(2 * RefCols) * RefRows, 0);
   uint32_t ScrSize = 2 * RefCols * RefRows;
   int Cols = RefCols;
+  // Per cell, the character it shows when that is not its byte's code page
+  // 437 glyph (console/text_cells.h), and the combining marks of the cells
+  // that have any, by cell number.
+  std::vector<char32_t> ScrText = std::vector<char32_t>(static_cast<size_t>(RefCols) * RefRows, 0);
+  CellMarks ScrMarks;
   // Byte offset of the output cell; always even. May point past the image,
   // in which case writes are dropped.
   uint32_t Addr = 0;
@@ -39,6 +44,8 @@ extern ConsoleState Console;
 // use.
 inline std::vector<uint8_t>& ScrBuf = Console.ScrBuf;
 inline uint32_t& ScrSize = Console.ScrSize;
+inline std::vector<char32_t>& ScrText = Console.ScrText;
+inline CellMarks& ScrMarks = Console.ScrMarks;
 inline uint32_t& Addr = Console.Addr;
 inline uint8_t& Attr = Console.Attr;
 inline bool& ScrOld = Console.ScrOld;

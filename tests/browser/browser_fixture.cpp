@@ -36,10 +36,10 @@ int Frame::BarRow() const {
   return 0;
 }
 
-void RecordingScreen::Show(std::span<const uint8_t> image, int rows) {
-  HeadlessPlatform::Show(image, rows);
-  last_.assign(image.begin(), image.end());
-  last_rows_ = rows;
+void RecordingScreen::Show(const console::ImageView& image) {
+  HeadlessPlatform::Show(image);
+  last_.assign(image.bytes.begin(), image.bytes.end());
+  last_rows_ = image.rows;
   last_cols_ = shown_cols();
 }
 
@@ -54,6 +54,7 @@ Frame RecordingScreen::Now() const {
 
 void BrowserTest::SetUp() {
   console::AttachPlatform(screen);
+  console::SetViewEncoding(console::Encoding::Cp437);  // as a run starts
   ResetBrowser();
   InstallPresenter([this](const tree::FileO& f) {
     appended.push_back(std::string(f.Mum()->FName()) + "/" + std::string(f.Name()));

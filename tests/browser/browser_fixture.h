@@ -33,7 +33,7 @@ struct Frame {
 class RecordingScreen : public console::HeadlessPlatform {
  public:
   using HeadlessPlatform::HeadlessPlatform;
-  void Show(std::span<const uint8_t> image, int rows) override;
+  void Show(const console::ImageView& image) override;
   // Records what is on screen as the key is taken.
   console::KeyStroke ReadKey() override;
 

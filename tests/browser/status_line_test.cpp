@@ -137,6 +137,30 @@ TEST_P(WideStatusLineTest, TheLineSpansTheWidthAndThePathFieldGrows) {
   }
 }
 
+// A size change to another width redraws every row and the status line
+// at the new width before the next key is read.
+TEST_F(StatusLineTest, AResizeToAnotherWidthRedrawsEverythingAtIt) {
+  root.AddFile("a.txt", "first", 1024);
+  root.AddFile("b.txt", "second", 1024);
+  screen.Resize(30, 132);
+  screen.Resize(25, 80);
+  Browse();
+  const auto& fr = screen.frames();
+  ASSERT_EQ(fr.size(), 3u);
+  const Frame& wide = fr[1];
+  EXPECT_EQ(wide.cols, 132);
+  EXPECT_EQ(wide.rows, 30);
+  EXPECT_EQ(wide.Cols(30, 116, 132), "Xov v0.9 by Drel ");
+  EXPECT_EQ(wide.Chr(114, 30), 179);
+  EXPECT_EQ(wide.Cols(30, 16, 25), " Dir: Root");
+  for (int x = 1; x <= 132; ++x) {
+    ASSERT_EQ(wide.Attr(x, 1), 0x71) << "the bar, column " << x;
+    ASSERT_EQ(wide.Attr(x, 2) >> 4, 1) << "the second row, column " << x;
+  }
+  EXPECT_EQ(fr[2].Row(25), fr[0].Row(25)) << "back at 80 columns as before";
+  EXPECT_EQ(fr[2].Row(1), fr[0].Row(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, WideStatusLineTest, ::testing::Values(81, 120, 200));
 
 }  // namespace

@@ -28,7 +28,7 @@ inline constexpr std::array<std::string_view, 20> HelpText = {
     "  Alt-H F1 : Help            Ins       : Pick or unpick     ",
     "  Alt-P F9 : Pick list       Del       : Unpick             ",
     "  Alt-O F6 : Sort order      \xFB         : In FILES.GET       ",
-    "",
+    "  Alt-E    : Text as UTF-8, Latin-1 or code page 437        ",
 };
 
 }  // namespace xov::test_support
