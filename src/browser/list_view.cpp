@@ -129,15 +129,24 @@ void ListViewO::NextOrder() {
     Beep();
     return;
   }
-  Browser.Order = tree::NextOrder(Browser.Order, Browser.DatesOffered);
-  FollowOrder();
-  ShownCur = Cur;
-  FitTop();
-  Status.SetPos(Cur + 1, Count);
-  DrawRows(0, ListRows() - 1);
-  ShowBar();
-  DrawNotice("Order: " + std::string(tree::OrderName(Browser.Order)));
-  notice_ = true;
+  // As the encoding's window: the next key closes the notice and does
+  // nothing else, but Alt-O or F6 again, which goes on to the next order.
+  KeyStroke k;
+  do {
+    Browser.Order = tree::NextOrder(Browser.Order, Browser.DatesOffered);
+    FollowOrder();
+    ShownCur = Cur;
+    FitTop();
+    Status.SetPos(Cur + 1, Count);
+    DrawRows(0, ListRows() - 1);
+    ShowBar();
+    const std::string text = "Order: " + std::string(tree::OrderName(Browser.Order));
+    auto draw = [&] { DrawNotice(text); };
+    draw();
+    k = WaitForClosingKey(this, draw);
+  } while (!Quit && (k == KeyStroke::Ext(AltO) || k == KeyStroke::Ext(F6)));
+  TextBackground(Back);
+  if (!Quit) Restore(NoticeFirstRow, NoticeLastRow);
 }
 
 void ListViewO::PickList() {
@@ -241,7 +250,6 @@ void ListViewO::Refit() {
   // The parked cursor goes to the new bottom row, off the list; a window
   // that shows the cursor places it again when it redraws itself.
   HideCursor();
-  notice_ = false;
   FitTop();
   Status.Redraw();
   DrawRows(0, ListRows() - 1);
@@ -293,11 +301,6 @@ const ListViewO::Binding ListViewO::Bindings[] = {
 
 void ListViewO::ActOnKey() {
   KeyStroke k = ReadKeyStroke();
-  // The notice goes with the next key, which then does what it does.
-  if (notice_) {
-    notice_ = false;
-    if (k != KeyStroke::Ext(ResizeScan)) Restore(NoticeFirstRow, NoticeLastRow);
-  }
   if (IsMouse(k)) {
     Mouse(k);
     return;

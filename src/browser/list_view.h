@@ -52,7 +52,8 @@ class ListViewO final : public Backdrop {
   // After the order changed elsewhere: the entries in the new order, the
   // bar on the entry it was on.
   void FollowOrder();
-  // Alt-O: the next order, for this view and every other, and a notice.
+  // Alt-O: the next order, for this view and every other, named in a
+  // notice until the next key.
   void NextOrder();
   // Alt-P: the pick list; a pick chosen there is shown in its directory.
   void PickList();
@@ -130,9 +131,7 @@ class ListViewO final : public Backdrop {
   int64_t ShownCur = 0;  // entry the bar was last drawn on
   bool Leave = false;
   tree::EntryOrder Shown = tree::EntryOrder::Index;  // the order Items is in
-  bool notice_ = false;
-  const tree::FileO* Start = nullptr;  // the file to show first                              // a
-                                       // notice is drawn over the list
+  const tree::FileO* Start = nullptr;                // the file to show first
 };
 
 }  // namespace xov::browser

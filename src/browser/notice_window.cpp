@@ -1,4 +1,4 @@
-// The notice window, in the search window's colours and place.
+// The notice window, in the other windows' colours.
 #include "browser/notice_window.h"
 
 #include "browser/window.h"
@@ -9,22 +9,22 @@ namespace xov::browser {
 
 using namespace console;
 
+namespace {
+constexpr int Left = 23, Width = 36, FirstRow = NoticeFirstRow + 1, LastRow = NoticeLastRow;
+}  // namespace
+
 void DrawNotice(std::string_view text) {
-  constexpr int Left = 20, Width = 40, Top = NoticeFirstRow + 1;
-  text = text.substr(0, Width - 4);
-  const int before = (Width - static_cast<int>(text.size())) / 2;
+  text = text.substr(0, Width);
   TextColor(MenuCol);
   TextBackground(MenuBack);
-  GoToXY(Left, Top);
-  WriteSp(Width);
-  GoToXY(Left, Top + 1);
-  WriteSp(before);
+  for (int row = FirstRow; row <= LastRow; ++row) {
+    GoToXY(Left, row);
+    WriteSp(Width);
+  }
+  GoToXY(Left + (Width - static_cast<int>(text.size())) / 2, FirstRow + 1);
   WriteStr(text);
-  WriteSp(Width - before - static_cast<int>(text.size()));
-  GoToXY(Left, Top + 2);
-  WriteSp(Width);
-  DrawShadow(Left, Top, Left + Width - 1, Top + 2);
-  TextBackground(Back);
+  DrawShadow(Left, FirstRow, Left + Width - 1, LastRow);
+  ShowScr();
 }
 
 }  // namespace xov::browser

@@ -1,14 +1,15 @@
-// A short notice over the middle of the list, such as the order the list
-// is now shown in; the list view takes it away at the next key.
+// A short notice in a small window over the middle of the list, such as
+// the way the text is read or the order the entries are shown in.
 #pragma once
 
 #include <string_view>
 
 namespace xov::browser {
 
-// Draws `text` in a one-line window; the list rows it covers, shadow
-// included, are NoticeFirstRow..NoticeLastRow (0 = top screen row).
+// The list rows the window covers, its shadow included (0 = top row).
+inline constexpr int NoticeFirstRow = 10, NoticeLastRow = 13;
+
+// Draws `text` centred in the window and shows the screen.
 void DrawNotice(std::string_view text);
-inline constexpr int NoticeFirstRow = 9, NoticeLastRow = 12;
 
 }  // namespace xov::browser

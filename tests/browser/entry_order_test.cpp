@@ -64,9 +64,9 @@ TEST_F(EntryOrderTest, AltOCyclesTheOrdersAndTheNoticeSaysWhich) {
     EXPECT_EQ(BarName(fr[w.frame]), "b.txt") << "the bar stays on its entry";
     if (w.notice) {
       const std::string text = w.notice;
-      const int col = 20 + (40 - static_cast<int>(text.size())) / 2;
-      EXPECT_EQ(fr[w.frame].Cols(11, col, col + static_cast<int>(text.size()) - 1), text);
-      EXPECT_EQ(fr[w.frame].Attr(20, 11), 0x5F);
+      const int col = 23 + (36 - static_cast<int>(text.size())) / 2;
+      EXPECT_EQ(fr[w.frame].Cols(12, col, col + static_cast<int>(text.size()) - 1), text);
+      EXPECT_EQ(fr[w.frame].Attr(23, 12), 0x5F);
     }
   }
   EXPECT_EQ(fr[6].Cols(25, 7, 9), "4/6");
@@ -80,22 +80,23 @@ TEST_F(EntryOrderTest, TheDateIsAnOrderOnlyForAListing) {
   const auto& fr = screen.frames();
   EXPECT_EQ(Names(fr[3], 6),
             (std::vector<std::string>{"adir", "zdir", "a.txt", "b.txt", "C.txt", "c.txt"}));
-  EXPECT_EQ(fr[3].Cols(11, 25, 48), "  Order: date, newest fi");
+  EXPECT_EQ(fr[3].Cols(12, 28, 52), "Order: date, newest first");
   EXPECT_EQ(Names(fr[4], 6),
             (std::vector<std::string>{"zdir", "adir", "b.txt", "C.txt", "a.txt", "c.txt"}));
 }
 
-// The next key takes the notice away and does what it does.
-TEST_F(EntryOrderTest, TheNextKeyClosesTheNoticeAndActs) {
+// As the encoding's notice: the next key takes it away and does nothing
+// else.
+TEST_F(EntryOrderTest, TheNextKeyOnlyClosesTheNotice) {
   AddNumberedFiles(root, 30);
   screen.Press(AltO);
   screen.Press(Down);
+  screen.Press(Down);
   Browse();
   const auto& fr = screen.frames();
-  EXPECT_NE(fr[1].Row(11), fr[0].Row(11)) << "the notice is shown";
-  EXPECT_EQ(fr[2].Row(11), fr[0].Row(11)) << "and gone with the next key";
-  EXPECT_EQ(fr[2].Row(13), fr[0].Row(13)) << "its shadow too";
-  EXPECT_EQ(BarName(fr[2]), "f001");
+  EXPECT_NE(fr[1].Row(12), fr[0].Row(12)) << "the notice is shown";
+  EXPECT_EQ(fr[2].image, fr[0].image) << "gone with the next key, shadow and all";
+  EXPECT_EQ(BarName(fr[3]), "f001") << "only the second Down moved the bar";
 }
 
 // A level opened in one order and left in another: the level below shows
