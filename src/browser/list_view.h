@@ -117,7 +117,7 @@ class ListViewO final : public Backdrop {
   // entry clicked, a double click also does what Enter does there.
   static constexpr int64_t WheelStep = 3;
   void Mouse(console::KeyStroke k);
-  void LetterJump(uint8_t k);
+  void LetterJump(const console::KeyStroke& k);
   void MoveStep();
 
   tree::DirO* Dir;  // null for found entries

@@ -69,6 +69,10 @@ struct Chunk {
   std::deque<Block> blocks;  // grown without copies, as the part's own
   std::string headers;
   std::optional<FormatError> error;
+  // The part's text as a UTF-8 check, and its first line read by character
+  // columns, which counts only when the whole index is UTF-8.
+  Utf8Check text;
+  std::optional<FormatError> by_characters;
   bool ended = false;  // the index ends inside the part
   bool short_read = false;
   std::exception_ptr failure;
@@ -119,6 +123,8 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
       c.part.EndBlock();
       c.error = e;
     }
+    c.text = in.TextRead();
+    c.by_characters = parse.ByCharacters();
     c.short_read = in.ShortRead();
   } catch (const Cancelled&) {
   } catch (...) {
@@ -187,8 +193,8 @@ std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
   return starts;
 }
 
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                     unsigned threads) {
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                     Utf8Check& text) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   // More parts than threads: the threads take them in file order and this
@@ -242,7 +248,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   // Linked in file order, headers looked up only now; the parts after an
   // error or the index's end are dropped.
   std::exception_ptr failure;
-  std::optional<FormatError> error;
+  std::optional<FormatError> error, by_characters;
   for (size_t k = 0; k < chunks.size(); ++k) {
     {
       // The progress hook runs here, on the program's thread, which also
@@ -275,6 +281,8 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       failure = std::current_exception();
     }
     c.part.GiveTo(root);
+    text.Append(c.text);
+    if (!by_characters) by_characters = c.by_characters;
     std::deque<Chunk::Block>().swap(c.blocks);
     std::string().swap(c.headers);
     if (failure) break;
@@ -288,6 +296,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   pool->GiveBackTail();
   if (progress) progress(read, size);
   if (failure) std::rethrow_exception(failure);
+  ThrowUnlessUtf8(by_characters, text);
   if (error) throw *error;
   return true;
 }

@@ -374,8 +374,9 @@ void Terminal::WaitForInput(int timeout_ms) {
 }
 
 Decoded Terminal::Decode(bool wait_expired) const {
-  return paste_ == Paste::None ? DecodeKey(pending_, wait_expired, utf8_)
-                               : DecodePasted(pending_, wait_expired, utf8_);
+  return ForView(paste_ == Paste::None ? DecodeKey(pending_, wait_expired, utf8_)
+                                       : DecodePasted(pending_, wait_expired, utf8_),
+                 console::ViewEncoding());
 }
 
 int Terminal::MsLeftOf(int wait_ms) const {

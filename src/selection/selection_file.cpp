@@ -355,7 +355,7 @@ std::string SelectionFile::Prepare(std::string_view server_line, std::string bas
   return why;
 }
 
-std::string SelectionFile::Append(const tree::FileO& f) {
+std::string SelectionFile::Append(const tree::FileO& f, bool utf8) {
   if (path_.empty()) return Reason(EBADF);
   for (int attempt = 1;; ++attempt) {
     if (!fd_.Valid() || !NamedBy(fd_.Get(), path_)) {
@@ -365,7 +365,7 @@ std::string SelectionFile::Append(const tree::FileO& f) {
     // A program that unpicked while this one waited for the lock has put a
     // new file under the name: the line goes there.
     if (attempt < MaxAttempts && !NamedBy(fd_.Get(), path_)) continue;
-    return AppendLine(EntryLine(base_dir_, f));
+    return AppendLine(EntryLine(base_dir_, f, utf8));
   }
 }
 

@@ -17,9 +17,14 @@ namespace xov::selection {
 // name, all whole.
 std::string EntryPathOf(std::string_view base_dir, const tree::FileO& f);
 
-// The path on the server, blanks up to column 39, ";", the description,
-// CR LF.
-std::string EntryLine(std::string_view base_dir, const tree::FileO& f);
+// The path on the server, blanks up to column 39, ";", the description's
+// first 54 characters (as readers of the file have always found it), CR LF.
+// `utf8`: the index is read as UTF-8, so the cut counts its characters, not
+// bytes.
+std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8 = false);
+
+// The characters of a description that an entry line keeps.
+inline constexpr size_t DescKept = 54;
 
 // The header text of a line judged as a reader keeps it (its first 255
 // characters): the text before its first ";", trailing blanks removed, when
