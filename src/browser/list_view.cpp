@@ -14,6 +14,7 @@
 #include "browser/pick_list_window.h"
 #include "browser/picks.h"
 #include "browser/search_window.h"
+#include "browser/text_end.h"
 #include "browser/typed_text.h"
 #include "browser/window.h"
 #include "console/colours.h"
@@ -204,20 +205,13 @@ void ListViewO::ShowEntry(int64_t at, int row, bool highlighted) {
   // Found entries on a wide screen: each row ends with its entry's
   // directory, dimmed, so that equal names in different places differ.
   if (Dir != nullptr || ScrCols() < WideCols) return;
-  const size_t room = static_cast<size_t>(ScrCols() - NarrowCols - 1);
+  const int64_t room = ScrCols() - NarrowCols - 1;
   const std::string path = e->Mum()->FName();
-  std::string_view where = path.empty() ? std::string_view("/") : std::string_view(path);
-  std::string cut;
-  if (where.size() > room) {
-    where.remove_prefix(where.size() - (room - 3));
-    cut.reserve(room);
-    cut.append("...").append(where.data(), where.size());
-    where = cut;
-  }
-  GoToXY(ScrCols() - static_cast<int>(where.size()) + 1, row + 1);
+  const std::string_view where = path.empty() ? std::string_view("/") : std::string_view(path);
+  GoToXY(ScrCols() - static_cast<int>(std::min(room, TextColumns(where))) + 1, row + 1);
   TextColor(DarkGray);
   if (highlighted) TextBackground(HiBack);
-  WriteStr(where);
+  WriteTextEnd(where, room);
   TextBackground(Back);
   GoToXY(1, row + 2);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/picks.h"
+#include "browser/text_end.h"
 #include "browser/window.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -111,17 +112,20 @@ class PickList {
   }
 
   // One pick's row: its path (its end when too long), its size at the right.
-  std::string RowText(const Pick& p) const {
+  void PickRow(int row, const Pick& p, bool bar) const {
     const std::string size =
         p.file ? SizeText(static_cast<uint64_t>(std::max<int32_t>(0, p.file->Size())))
                : std::string("unknown");
-    const size_t room = static_cast<size_t>(ScrCols() - 2 - SizeWidth - 2);
-    std::string path = p.path;
-    if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
-    std::string row = "  " + path;
-    row.append(static_cast<size_t>(ScrCols() - 2 - SizeWidth) - row.size(), ' ');
-    row.append(static_cast<size_t>(SizeWidth) - std::min<size_t>(size.size(), SizeWidth), ' ');
-    return row + size;
+    const int64_t path_end = ScrCols() - 2 - SizeWidth;  // the last column for the path
+    TextColor(bar ? FileHiCol : MenuCol);
+    TextBackground(bar ? HiBack : MenuBack);
+    GoToXY(1, row);
+    WriteSp(2);
+    WriteTextEnd(p.path, path_end - 2);
+    WriteSp(static_cast<int>(path_end + SizeWidth - static_cast<int64_t>(size.size())) + 1 -
+            WhereX());
+    WriteStr(size);
+    WriteSp(ScrCols() + 1 - WhereX());
   }
 
   void Draw() {
@@ -136,9 +140,7 @@ class PickList {
     for (int i = 0; i < body; ++i) {
       const int64_t at = top_ + i;
       if (at < static_cast<int64_t>(picks_.size())) {
-        const bool bar = at == cur_;
-        Line(2 + i, RowText(picks_[static_cast<size_t>(at)]), bar ? FileHiCol : MenuCol,
-             bar ? HiBack : MenuBack);
+        PickRow(2 + i, picks_[static_cast<size_t>(at)], at == cur_);
       } else {
         Line(2 + i, picks_.empty() && i == 0 ? "  No picks for this server." : "", MenuCol,
              MenuBack);

@@ -10,6 +10,7 @@
 #include "browser/picks.h"
 #include "browser/session.h"
 #include "browser_fixture.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
@@ -101,6 +102,20 @@ TEST_F(PickListTest, ALongPathShowsItsEnd) {
   EXPECT_EQ(f.Cols(2, 1, 5), "  ...");
   EXPECT_EQ(f.Cols(2, 63, 68), "/x.zip");
   EXPECT_EQ(Trim(f.Cols(2, 69, 80)), "   unknown");
+}
+
+// A path of the index's text is laid out in its encoding: in UTF-8 view
+// "é" takes one column, and the size stays in its place.
+TEST_F(PickListTest, PathsAreShownInTheViewsEncoding) {
+  picks = {"/pub/caf\xc3\xa9.txt"};
+  SetViewEncoding(Encoding::Utf8);
+  screen.Press(AltP);
+  Browse();
+  SetViewEncoding(Encoding::Cp437);
+  const Frame& f = screen.frames().at(1);
+  EXPECT_EQ(f.Cols(2, 3, 11), "/pub/caf\x82");
+  EXPECT_EQ(f.Cols(2, 12, 15), ".txt");
+  EXPECT_EQ(f.Cols(2, 72, 80), "unknown  ");
 }
 
 TEST_F(PickListTest, KeysMoveAndScroll) {
