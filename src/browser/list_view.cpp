@@ -208,9 +208,11 @@ void ListViewO::ShowEntry(int64_t at, int row, bool highlighted) {
   const int64_t room = ScrCols() - NarrowCols - 1;
   const std::string path = e->Mum()->FName();
   const std::string_view where = path.empty() ? std::string_view("/") : std::string_view(path);
-  GoToXY(ScrCols() - static_cast<int>(std::min(room, TextColumns(where))) + 1, row + 1);
+  // A blank before it parts it from a description that reaches so far.
+  GoToXY(ScrCols() - static_cast<int>(std::min(room, TextColumns(where))), row + 1);
   TextColor(DarkGray);
   if (highlighted) TextBackground(HiBack);
+  WriteSp(1);
   WriteTextEnd(where, room);
   TextBackground(Back);
   GoToXY(1, row + 2);

@@ -20,7 +20,8 @@ class FoundPlacesTest : public BrowserTest {
     root.AddFile("readme.txt", "top", 10);
     root.AddDir("a", "");
     tree::DirO& a = *root.DirF();
-    a.AddFile("readme.txt", "in a", 10);
+    a.AddFile("readme.txt", "in a, and a description as long as a description may be, to the end",
+              10);
     a.AddDir("b", "");
     a.DirF()->AddFile("readme.txt", "in b", 10);
     tree::DirO* deep = root.FindDir("long_directory_name/another_long_one/and_a_third_level");
@@ -61,7 +62,7 @@ TEST_F(FoundPlacesAt120, RowsEndWithTheDirectoryDimmed) {
     SCOPED_TRACE(r.row);
     const int from = 121 - static_cast<int>(r.where.size());
     EXPECT_EQ(f.Cols(r.row, from, 120), r.where);
-    EXPECT_EQ(f.Cols(r.row, 81, from - 1), std::string(static_cast<size_t>(from - 81), ' '));
+    EXPECT_EQ(f.Chr(from - 1, r.row), ' ') << "a blank before it";
     EXPECT_EQ(f.Attr(120, r.row), r.row == 1 ? 0x78 : 0x18) << "dark gray, on the bar's gray";
   }
   EXPECT_EQ(f.Cols(2, 1, 10), "readme.txt");
@@ -76,7 +77,9 @@ TEST_F(FoundPlacesAt100, TheRoomIsNineteenCells) {
 
 TEST_F(FoundPlacesAt80, RowsStayAsTheyAre) {
   const Frame f = Found();
-  for (int row = 1; row <= 4; ++row) EXPECT_EQ(f.Cols(row, 30, 80), std::string(51, ' ')) << row;
+  for (int row : {1, 3, 4}) EXPECT_EQ(f.Cols(row, 30, 80), std::string(51, ' ')) << row;
+  const std::string desc = "in a, and a description as long as a description may be, to the end";
+  EXPECT_EQ(f.Cols(2, 26, 80), desc.substr(0, 54) + " ") << "the description as in its directory";
 }
 
 TEST_F(FoundPlacesAt120, ADirectorysOwnViewNamesNoPlaces) {
