@@ -139,7 +139,7 @@ int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan) {
       results = RunTransfers(tree, plan, settings, view, g_signal);
       view.Clear();
     } catch (const std::runtime_error& e) {
-      std::cerr << "xov-get: " << e.what() << "\n";
+      std::cerr << "xov-get: " << Printable(e.what()) << "\n";
       return 1;
     }
   }

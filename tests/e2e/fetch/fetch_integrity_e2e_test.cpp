@@ -4,6 +4,8 @@
 // file, and failures that a second try cannot mend.
 #include <sys/resource.h>
 
+#include <fstream>
+
 #include "fetch_fixture.h"
 
 namespace xov::e2e {
@@ -444,6 +446,17 @@ TEST_F(FetchTest, OutputDirectoryThatCannotBeMadeGivesTheTrueReason) {
   RunResult r = Finished(p);
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.err, "xov-get: cannot make the directory locked/out: Permission denied\n");
+}
+
+// The directory's name is the user's, but may hold any byte: it is shown
+// as every other name is.
+TEST_F(FetchTest, OutputDirectoryThatCannotBeMadeIsNamedWithoutControlBytes) {
+  WriteSelection(kHeader + EntryLine("/pub/a.txt", ""));
+  std::ofstream(Work() + "/plain") << "a file, not a directory";
+  RunResult r = Run({"-o", "plain/\x1b[2Jout", "-m",
+                     "127.0.0.1=ftp://127.0.0.1:" + std::to_string(ClosedPort())});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "xov-get: cannot make the directory plain/?[2Jout: Not a directory\n");
 }
 
 TEST_F(FetchTest, VersionNamesTheProgram) {
