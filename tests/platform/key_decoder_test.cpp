@@ -274,8 +274,8 @@ std::vector<std::pair<int, int>> DecodeStream(std::string_view rest) {
 }
 
 // A stream of keys, reports and pasted text, decoded event by event: the
-// reports vanish (a left press becomes a click), the keys stay in order, the paste is text between
-// marks.
+// reports vanish (a left press becomes a click), the keys stay in order,
+// the paste is text between marks.
 TEST(Decoding, SplitsAStream) {
   std::vector<std::pair<int, int>> want = {{0, console::Up},
                                            {'x', 0},

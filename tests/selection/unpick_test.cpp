@@ -24,7 +24,17 @@
 namespace xov::selection {
 namespace {
 
-using UnpickTest = SelectionFixture;
+class UnpickTest : public SelectionFixture {
+ protected:
+  // After a failed unpick: FILES.GET holds `before` and no temporary file
+  // is left beside it.
+  void ExpectUnchanged(const std::string& before) {
+    EXPECT_EQ(ReadWhole(path_), before);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files, (void)e;
+    EXPECT_EQ(files, 1u);
+  }
+};
 
 const std::string F = EntryLine("/pub/x/f.zip", "the file");
 const std::string F2 = EntryLine("/pub/x/f.zip2", "a longer name");
@@ -206,10 +216,7 @@ TEST_F(UnpickTest, AReadOnlyDirectoryFailsWithNothingChanged) {
     return sf.Unpick("/pub/x/f.zip");
   });
   EXPECT_EQ(report, std::strerror(EACCES));
-  EXPECT_EQ(ReadWhole(path_), before);
-  size_t files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files, (void)e;
-  EXPECT_EQ(files, 1u);
+  ExpectUnchanged(before);
 }
 
 // The new file cannot be written whole (a full disk, here a size limit):
@@ -229,10 +236,7 @@ TEST_F(UnpickTest, AFailedWriteOfTheNewFileChangesNothing) {
     return sf.Unpick("/pub/x/f.zip");
   });
   EXPECT_EQ(report, std::strerror(EFBIG));
-  EXPECT_EQ(ReadWhole(path_), before);
-  size_t files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files, (void)e;
-  EXPECT_EQ(files, 1u);
+  ExpectUnchanged(before);
 }
 
 TEST_F(UnpickTest, PicksListsOurServersPathsOnceInFileOrder) {
