@@ -1,6 +1,7 @@
 // Listings and compressed files end to end: a gzipped ls -lR browsed, a
 // directory entered and a file picked with its exact FILES.GET line; the
-// window that tells of skipped lines; a cut compressed file's one line.
+// order by date; the window that tells of skipped lines; a cut compressed
+// file's one line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,26 @@ TEST(Listing, AGzippedListingIsBrowsedAndPicked) {
   EXPECT_EQ(ReadWhole(dir.File("FILES.GET")),
             "ftp.example.org:\r\n"
             "/pub/mirror/pub/latest.iso             ;Feb  2  2020 -> disc one of two.iso\r\n");
+}
+
+// Only a listing offers its dates as an order: the fourth Alt-O.
+TEST(Listing, TheDatesAreAnOrderOfAListing) {
+  TempDir dir;
+  WriteWhole(dir.File("ls-lR"), kListing);
+  PtySession s(XovIn(dir, {"ls-lR"}));
+  ASSERT_TRUE(WaitForStatus(s, "1/2", "Root")) << s.ScreenText();
+  s.Send(kEnter);
+  ASSERT_TRUE(WaitForStatus(s, "1/2", "/pub")) << s.ScreenText();
+  for (int i = 0; i < 4; ++i) {
+    s.Send("\x1bo");
+    s.WaitSettled(200);
+  }
+  EXPECT_NE(s.ScreenText().find("date, newest first"), std::string::npos) << s.ScreenText();
+  EXPECT_EQ(s.RowText(1), FileRow("latest.iso", 0, "Feb  2  2020 -> disc one of two.iso"));
+  EXPECT_EQ(s.RowText(2), Row80("disc one of two.iso 4589844  Feb  1  2020"));
+  s.Send("x");  // closes the notice
+  s.WaitSettled(200);
+  QuitNormally(s);
 }
 
 TEST(Listing, SkippedLinesAreToldInAWindowAnyKeyCloses) {
