@@ -106,6 +106,9 @@ const char* LooseText(Store& store, DirP mum, std::string_view name, std::string
 }  // namespace
 
 int32_t FileO::Kept(int64_t size) {
+  // No index gives a negative size; one the tree is handed stays apart
+  // from the kilobytes.
+  if (size < 0) return static_cast<int32_t>(std::max<int64_t>(size, 1 - kFirstKb));
   if (size <= INT32_MAX) return static_cast<int32_t>(size);
   // Rounded as the size column rounds (exact halves to even), up to 2 TiB.
   const double kb = std::nearbyint(static_cast<double>(size) / 1024.0);

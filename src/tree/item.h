@@ -117,9 +117,10 @@ class FileO final : public ItemO {
   // belongs to.
   FileO(std::string_view name, std::string_view desc, int64_t size, DirP mum);
   // The size in bytes. One of 2 GiB or more (a listing's disc image) is
-  // kept in kilobytes, to the nearest, as a negative number: it comes back
-  // as that many times 1024, which shows as the same kilobytes.
-  int64_t Size() const { return size_ >= 0 ? size_ : -int64_t{size_} * 1024; }
+  // kept in kilobytes, to the nearest, as a negative number of at least
+  // 2 Mi: it comes back as that many times 1024, which shows as the same
+  // kilobytes. A negative size nearer 0 is kept as it is.
+  int64_t Size() const { return size_ > -kFirstKb ? size_ : -int64_t{size_} * 1024; }
   FileP NextFile() const;
   // The directory whose list holds the file (see ItemO::Mum).
   DirP Dir() const;
@@ -129,6 +130,7 @@ class FileO final : public ItemO {
   FileO(const char* text, size_t name_len, size_t desc_len, int64_t size, uint32_t kind)
       : ItemO(text, name_len, desc_len, kind), size_(Kept(size)) {}
   static int32_t Kept(int64_t size);
+  static constexpr int32_t kFirstKb = int32_t{1} << 21;  // 2 GiB in kilobytes
   int32_t size_;
 };
 

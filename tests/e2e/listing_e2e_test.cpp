@@ -52,7 +52,7 @@ TEST(Listing, AGzippedListingIsBrowsedAndPicked) {
             "/pub/mirror/pub/latest.iso             ;Feb  2  2020 -> disc one of two.iso\r\n");
 }
 
-// Only a listing offers its dates as an order: the fourth Alt-O.
+// Only a listing offers its dates as an order: the third Alt-O.
 TEST(Listing, TheDatesAreAnOrderOfAListing) {
   TempDir dir;
   WriteWhole(dir.File("ls-lR"), kListing);
@@ -60,7 +60,7 @@ TEST(Listing, TheDatesAreAnOrderOfAListing) {
   ASSERT_TRUE(WaitForStatus(s, "1/2", "Root")) << s.ScreenText();
   s.Send(kEnter);
   ASSERT_TRUE(WaitForStatus(s, "1/2", "/pub")) << s.ScreenText();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     s.Send("\x1bo");
     s.WaitSettled(200);
   }

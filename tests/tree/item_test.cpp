@@ -47,6 +47,28 @@ TEST(Item, KeepsWholeNamesPathsAndDescriptions) {
   EXPECT_EQ(root.Mum(), nullptr);
 }
 
+// A size from 2 GiB up is kept in kilobytes; a negative one, which no
+// index gives but the tree may be handed, is not taken for kilobytes.
+TEST(Item, SizesKeepTheirBytesOrTheirKilobytes) {
+  const struct {
+    int64_t given, kept;
+  } cases[] = {
+      {0, 0},
+      {-5, -5},
+      {-(int64_t{1} << 21) + 1, -(int64_t{1} << 21) + 1},
+      {-(int64_t{1} << 40), -(int64_t{1} << 21) + 1},
+      {2147483647, 2147483647},
+      {2147483648, 2147483648},
+      {4700000000, int64_t{4589844} * 1024},
+  };
+  RootO root;
+  for (const auto& c : cases) {
+    root.AddFile("f", "", c.given);
+    EXPECT_EQ(root.FileL()->Size(), c.kept) << c.given;
+    EXPECT_EQ(FileO("loose", "", c.given, &root).Size(), c.kept) << c.given;
+  }
+}
+
 TEST(Item, TextOutlivesTheCallersStrings) {
   RootO root;
   {
