@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -61,9 +63,10 @@ int EscDelayMs() {
 }
 
 // A terminfo string without its padding marks ($<5>), which only tputs
-// understands; empty when the terminal has no such capability.
-std::string Capability(const char* name) {
-  char* value = tigetstr(name);
+// understands; empty when the terminal has no such capability. Taken from
+// the description's fields, not looked up by name: the lookup builds a
+// table on first use, and with no memory for it curses crashes.
+std::string Capability(const char* value) {
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   std::string out;
   for (const char* p = value; *p != '\0'; ++p) {
@@ -79,7 +82,50 @@ std::string Capability(const char* name) {
   return out;
 }
 
+// While curses starts: where its own end of the process (for want of
+// memory) is turned into the program's, and the mode to put back then.
+void (*start_out_of_memory)() = nullptr;
+std::atomic<bool> starting{false};
+termios start_mode{};
+bool start_mode_known = false;
+
+void EndOfStart() {
+  if (!starting || start_out_of_memory == nullptr) return;
+  starting = false;
+  if (start_mode_known) {
+    // What curses may have sent: the alternate screen, the keypad mode.
+    WriteOut("\x1b[?1049l\x1b[?1l\x1b>\x1b[?25h");
+    tcsetattr(STDIN_FILENO, TCSANOW, &start_mode);
+  }
+  start_out_of_memory();
+}
+
+// Marks a stretch of curses' start; a refused memory request that curses
+// reports through errno becomes std::bad_alloc.
+class Starting {
+ public:
+  explicit Starting(const termios* mode) {
+    static const bool registered = std::atexit(EndOfStart) == 0;
+    (void)registered;
+    start_mode_known = mode != nullptr;
+    if (mode != nullptr) start_mode = *mode;
+    starting = true;
+  }
+  ~Starting() { starting = false; }
+  Starting(const Starting&) = delete;
+  Starting& operator=(const Starting&) = delete;
+  // Curses leaves ENOMEM behind when a request failed, even where it goes
+  // on as if it had not (a description read in part).
+  static void Check(int err) {
+    if (err == ENOMEM) throw std::bad_alloc();
+  }
+};
+
 }  // namespace
+
+void OnStartOutOfMemory(void (*end)()) {
+  start_out_of_memory = end;
+}
 
 bool HaveTerminal() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
@@ -92,8 +138,13 @@ std::string TerminalProblem() {
   // refuses a hard-copy terminal's description outright (err 1).
   int err = 0;
   bool placeable = true;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
-    placeable = !Capability("cup").empty();
+  Starting starting(nullptr);
+  errno = 0;
+  const int set_up = setupterm(nullptr, STDOUT_FILENO, &err);
+  if (errno == ENOMEM && set_up == OK) del_curterm(cur_term);
+  Starting::Check(errno);
+  if (set_up == OK) {
+    placeable = !Capability(cursor_address).empty();
     del_curterm(cur_term);
   } else {
     placeable = err != 1;
@@ -119,10 +170,14 @@ std::unique_ptr<Terminal> Terminal::Start() {
   // fixed size instead.)
   use_env(FALSE);
   use_tioctl(TRUE);
+  Starting starting(&shell_mode);
   // An unknown TERM falls back to the VT100, which nearly every terminal
   // understands, rather than ending the run.
+  errno = 0;
   t->screen_ = newterm(nullptr, stdout, stdin);
+  if (t->screen_ == nullptr) Starting::Check(errno);
   if (t->screen_ == nullptr) t->screen_ = newterm("vt100", stdout, stdin);
+  if (t->screen_ == nullptr) Starting::Check(errno);
   if (t->screen_ == nullptr) throw std::runtime_error("no usable terminal description");
   set_term(t->screen_);
   t->active_ = true;
@@ -146,8 +201,9 @@ std::unique_ptr<Terminal> Terminal::Start() {
   }
 
   ArmCrashRestore(STDOUT_FILENO,
-                  std::string(kPasteOff) + Capability("sgr0") + Capability("rmkx") +
-                      Capability("cnorm") + Capability("rmcup"),
+                  std::string(kPasteOff) + Capability(exit_attribute_mode) +
+                      Capability(keypad_local) + Capability(cursor_normal) +
+                      Capability(exit_ca_mode),
                   shell_mode);
   WriteOut(kPasteOn);
   TakeResize();  // curses has just read the size

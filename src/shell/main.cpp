@@ -1,6 +1,7 @@
 // Program entry: the fixed run order from the command line to the exit code,
 // and the one place that turns every early end into its message and code.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -37,6 +38,14 @@ void Print(std::string_view text) {
   std::fflush(stdout);
 }
 
+constexpr std::string_view kOutOfMemory = "Runtime error 203: out of memory.\r\n";
+
+// Memory ran out inside curses' start, which would end the run itself.
+void EndOutOfMemory() {
+  Print(kOutOfMemory);
+  std::_Exit(203);
+}
+
 // Leaves the full-screen mode so that a message after it lands on the
 // user's own screen.
 void RestoreTerminal() {
@@ -56,6 +65,7 @@ void ProgInit(const std::vector<std::string>& params) {
   // at the index or for want of a terminal leaves FILES.GET untouched.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
   if (!F00.Open(start.IndexName)) throw Usage(UsageKind::CannotOpen);
+  platform::OnStartOutOfMemory(EndOutOfMemory);
   if (std::string problem = platform::TerminalProblem(); !problem.empty())
     throw EarlyEnd{"Error: " + problem + "\r\n", 1};
   if (!Sf.Prepare(start.ServerLine, start.BaseDir).empty())
@@ -117,7 +127,7 @@ int Run(const std::vector<std::string>& params) {
   } catch (const console::Interrupted& i) {
     return 128 + i.signal;
   } catch (const std::bad_alloc&) {
-    Print("Runtime error 203: out of memory.\r\n");
+    Print(kOutOfMemory);
     return 203;
   }
 }
