@@ -7,22 +7,25 @@
 // is dropped.
 #include "index/parallel_parse.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "index/block_parse.h"
 #include "tree/part.h"
@@ -146,10 +149,36 @@ class SignalsBlocked {
 // The workers, stopped and joined however the wait for them ends. Those
 // that wait for `go` start together once all are made: a thread made while
 // the others fault pages in waits for the same memory lock (2-4 ms).
+// Their stacks are small (the parse does not recurse): the C library keeps
+// the stacks of ended threads for later ones, and under a limit on the
+// address space big ones would leave the parse in order less room.
 struct Workers {
-  std::vector<std::thread> threads;
+  std::vector<pthread_t> threads;
+  std::vector<std::unique_ptr<std::function<void()>>> bodies;
   std::atomic<bool> cancel{false};
   std::atomic<bool> go{false};
+  static constexpr size_t kStack = size_t{1} << 20;
+
+  // Starts `body` on a thread of its own; false when there is none to have.
+  bool Start(std::function<void()> body) {
+    bodies.push_back(std::make_unique<std::function<void()>>(std::move(body)));
+    threads.reserve(threads.size() + 1);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kStack);
+    pthread_t id;
+    const int err = pthread_create(
+        &id, &attr,
+        [](void* f) -> void* {
+          (*static_cast<std::function<void()>*>(f))();
+          return nullptr;
+        },
+        bodies.back().get());
+    pthread_attr_destroy(&attr);
+    if (err != 0) return false;
+    threads.push_back(id);
+    return true;
+  }
   void Go() {
     go = true;
     go.notify_all();
@@ -157,10 +186,36 @@ struct Workers {
   ~Workers() {
     cancel = true;
     Go();
-    for (std::thread& t : threads)
-      if (t.joinable()) t.join();
+    for (pthread_t t : threads) pthread_join(t, nullptr);
   }
 };
+
+// Under a limit on the address space, what the threads reserve beyond
+// what they use (each thread's stack and malloc's heap for it, the pool's
+// region) can leave the parse in order too little room when it has to take
+// over: the threads then share malloc's one heap, whose freed memory the
+// parse in order reuses, and they are not started at all when the limit
+// cannot hold what they reserve.
+bool RoomForThreads(uint64_t size, unsigned threads) {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return true;
+  mallopt(M_ARENA_MAX, 1);
+  uint64_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    unsigned long long vm = 0;
+    if (std::fscanf(statm, "%llu", &vm) == 1) pages = vm;
+    std::fclose(statm);
+  }
+  const uint64_t used = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uint64_t stacks = uint64_t{threads} * (uint64_t{8} << 20);
+  const uint64_t pool = std::min<uint64_t>(size + size / 4, uint64_t{1} << 30);
+  return used + stacks + 2 * pool <= lim.rlim_cur;
+}
+
+// The progress hook between the blocks of a part as it is linked: a part
+// of many blocks takes long to link, and the hook gives pending signals
+// their effect.
+constexpr size_t kBlocksPerReport = 1024;
 
 // What the whole file likely holds, judged by its first part `c` of
 // `parts`: room for that at once keeps the tree's lists from growing often.
@@ -187,14 +242,16 @@ std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
   return starts;
 }
 
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                     unsigned threads) {
+namespace {
+bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress,
+                    unsigned threads) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   // More parts than threads: the threads take them in file order and this
   // thread links each as soon as it is parsed, while the threads parse the
   // later ones, so little linking is left once the last part is parsed.
   const std::vector<uint64_t> starts = BlockStarts(fd, size, threads * kPartsPerThread);
+  if (!RoomForThreads(size, threads)) return false;
   // The tree takes a little more than the file: room for that, to begin with.
   auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;
@@ -218,10 +275,10 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
     firsts.push_back(tree::Arena::Split(pool->Take(tree::kHugePage), tree::kHugePage));
   Workers workers;
-  try {
+  {
     SignalsBlocked blocked;
     for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
-      workers.threads.emplace_back([&, t] {
+      const bool started = workers.Start([&, t] {
         workers.go.wait(false);
         InputO in;
         tree::Arena::Rest rest = firsts[t];
@@ -233,10 +290,10 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
         }
         tree::Arena::GiveBack(rest);
       });
+      if (!started) break;
     }
-  } catch (const std::system_error&) {
-    if (workers.threads.empty()) return false;  // the parse in order does it
   }
+  if (workers.threads.empty()) return false;  // no threads: the parse in order does it
   workers.Go();
 
   // Linked in file order, headers looked up only now; the parts after an
@@ -266,6 +323,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     try {
       tree::Part::MakeRoom(root, k == 0 ? Likely(c, size, chunks.size()) : c.part.Holds());
       for (size_t i = 0; i < c.blocks.size(); ++i) {
+        if (i % kBlocksPerReport == kBlocksPerReport - 1 && progress) progress(read, size);
         const Chunk::Block& b = c.blocks[i];
         tree::DirP into =
             b.root ? &root : root.FindDir(std::string_view(c.headers).substr(b.at, b.len));
@@ -286,10 +344,25 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   }
   workers.cancel = true;
   pool->GiveBackTail();
-  if (progress) progress(read, size);
   if (failure) std::rethrow_exception(failure);
+  if (progress) progress(read, size);
   if (error) throw *error;
   return true;
+}
+
+}  // namespace
+
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
+                     unsigned threads) {
+  try {
+    return ParseOnThreads(root, f00, progress, threads);
+  } catch (const std::bad_alloc&) {
+    // The threads, their pool or their parts ran out of memory: the parse
+    // in order, which needs less, gives the result once all of it is back.
+    root.Done();
+    malloc_trim(0);
+    return false;
+  }
 }
 
 }  // namespace xov::index

@@ -2,8 +2,14 @@
 // many shapes, cut into parts at every place the threads may choose, the
 // whole tree (its order, counts, parents, the whole-tree search's order)
 // and the format error are the same.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -296,6 +302,103 @@ TEST(ParallelParse, RandomIndexesGiveTheSameTree) {
     }
     SCOPED_TRACE(seed);
     ExpectSameEveryWay(bytes, 9);
+  }
+}
+
+// A digest of everything Dump shows but the searches, made without taking
+// memory in proportion to the tree: it runs where memory is short.
+size_t Digest(const RootO& root) {
+  size_t h = 0;
+  const auto mix = [&h](size_t v) { h = (h ^ v) * 0x100000001B3ULL + 0x9E3779B9; };
+  std::vector<const DirO*> todo{&root};
+  while (!todo.empty()) {
+    const DirO* d = todo.back();
+    todo.pop_back();
+    mix(d->FileNr());
+    mix(d->DirNr());
+    mix(std::hash<std::string_view>()(d->Desc()));
+    for (auto f = d->FileF(); f; f = f->NextFile()) {
+      mix(std::hash<std::string_view>()(f->Name()));
+      mix(std::hash<std::string_view>()(f->Desc()));
+      mix(static_cast<size_t>(f->Size()));
+    }
+    for (auto s = d->DirF(); s; s = s->NextDir()) {
+      mix(std::hash<std::string_view>()(s->Name()));
+      todo.push_back(s);
+    }
+  }
+  return h;
+}
+
+size_t AddressSpaceBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The outcome of loading `path` on `threads` threads in a child process
+// whose address space is capped at what it has plus `room`: the tree's
+// digest, the format error, or that memory ran out.
+std::string LoadCapped(const std::string& path, unsigned threads, size_t room) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  const size_t has = AddressSpaceBytes();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    rlimit lim{has + room, has + room};
+    setrlimit(RLIMIT_AS, &lim);
+    char text[128] = "out of memory";
+    try {
+      InputO in;
+      static RootO root;
+      if (!in.Open(path)) _exit(3);
+      InitRoot(root, in, {}, Threading{0, threads});
+      std::snprintf(text, sizeof text, "tree %zx", Digest(root));
+    } catch (const FormatError& e) {
+      std::snprintf(text, sizeof text, "error at %llu",
+                    static_cast<unsigned long long>(e.position));
+    } catch (const std::bad_alloc&) {
+    }
+    ssize_t n = write(out[1], text, std::strlen(text));
+    _exit(n > 0 ? 0 : 4);
+  }
+  close(out[1]);
+  std::string got;
+  char buf[128];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : "child failed";
+}
+
+// Under a limit on the address space the threads' pool, stacks and heaps
+// may not fit where the parse in order does: the load then falls back to
+// that parse and gives its result, the tree or the format error, at every
+// limit (so a higher limit never turns a result into running out).
+TEST(ParallelParse, UnderAMemoryLimitTheLoadGivesWhatTheParseInOrderGives) {
+  const std::string good = Tree(4000, 8, 50);
+  std::string bad = good;
+  bad.insert(bad.find('\n', bad.find('\n') + 1) + 1, "bad.zip          12 4  broken size\n");
+  test_support::TempDir dir;
+  const struct {
+    const char* name;
+    const std::string& bytes;
+  } cases[] = {{"good", good}, {"error on line 3", bad}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    { std::ofstream(path, std::ios::binary) << c.bytes; }
+    bool loaded_in_order = false;
+    for (size_t room_mb : {4, 8, 12, 16, 24, 32, 48, 64, 96}) {
+      SCOPED_TRACE(testing::Message() << room_mb << " MiB");
+      const std::string in_order = LoadCapped(path, 1, room_mb << 20);
+      EXPECT_EQ(LoadCapped(path, 8, room_mb << 20), in_order);
+      loaded_in_order = loaded_in_order || in_order != "out of memory";
+    }
+    EXPECT_TRUE(loaded_in_order) << "the limits never left room for the parse in order";
   }
 }
 
