@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -42,14 +43,20 @@ uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>
     size_t want = static_cast<size_t>(std::min<uint64_t>(piece, limit - at));
     ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
     if (got <= 0) return 0;
-    for (ssize_t i = 0; i < got; ++i) {
-      char b = buf[static_cast<size_t>(i)];
-      if (b == '\n') {
-        if (after_lf) return at + static_cast<uint64_t>(i) + 1;
+    const char* p = buf.data();
+    const char* end = p + got;
+    while (p < end) {
+      if (!after_lf) {
+        // Long lines are skipped at the speed of memchr.
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (p == nullptr) break;
         after_lf = true;
-      } else if (b != '\r') {
-        after_lf = false;
+        ++p;
+        continue;
       }
+      if (*p == '\n') return at + static_cast<uint64_t>(p - buf.data()) + 1;
+      if (*p != '\r') after_lf = false;
+      ++p;
     }
     at += static_cast<uint64_t>(got);
   }
@@ -82,8 +89,15 @@ struct Cancelled {};
 
 // Parses part `c` with the thread's reader `in`, its storage going on in
 // `rest`, which is left with what remains of it afterwards.
+// `take_turn` returns once the linking has come to this part (or throws
+// Cancelled), with the buffer the last long line was read in: a line too
+// long for the reader's usual buffer is read only then, so that the threads
+// never hold several such buffers at once. `give_back` takes the buffer
+// again after the part.
 void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t file_size,
-                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel) {
+                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel,
+                const InputO::LongLineHook& take_turn,
+                const std::function<void(std::vector<char>)>& give_back) {
   c.part.GoOnIn(rest);
   try {
     uint64_t counted = c.begin;
@@ -92,6 +106,7 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
       counted = bytes;
       if (cancel) throw Cancelled{};
     });
+    in.OnLongLine(take_turn);
     in.OpenRange(fd, c.begin, c.end, c.end == file_size);
     BlockParser parse(in);
     try {
@@ -109,11 +124,27 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
           break;
         }
         header.remove_suffix(1);
-        c.blocks.push_back({c.headers.size(), header.size(), false});
-        c.headers.append(header);
+        // A header that repeats the block before it names the same
+        // directory: if its block is empty, it adds nothing to the tree
+        // and keeps no record (an index of many such blocks would pile
+        // them up while the linking catches up).
+        const bool again =
+            !c.blocks.empty() && !c.blocks.back().root &&
+            header == std::string_view(c.headers).substr(c.blocks.back().at, c.blocks.back().len);
+        if (again) {
+          c.blocks.push_back(c.blocks.back());
+        } else {
+          c.blocks.push_back({c.headers.size(), header.size(), false});
+          c.headers.append(header);
+        }
+        const bool last = header.empty();
         parse.ParseBlock(c.part.Block());
-        c.part.EndBlock();
-        if (header.empty()) {
+        if (again && c.part.BlockEmpty()) {
+          c.blocks.pop_back();
+        } else {
+          c.part.EndBlock();
+        }
+        if (last) {
           c.ended = true;
           break;
         }
@@ -127,6 +158,8 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
   } catch (...) {
     c.failure = std::current_exception();
   }
+  // A buffer grown for a long line goes back before the next thread's turn.
+  if (in.Holding() > InputO::kLongLine) give_back(in.CloseGivingBuffer());
   rest = c.part.Ended();
 }
 
@@ -217,14 +250,6 @@ bool RoomForThreads(uint64_t size, unsigned threads) {
 // their effect.
 constexpr size_t kBlocksPerReport = 1024;
 
-// What the whole file likely holds, judged by its first part `c` of
-// `parts`: room for that at once keeps the tree's lists from growing often.
-tree::Part::Count Likely(const Chunk& c, uint64_t size, size_t parts) {
-  const double whole = 1.1 * static_cast<double>(size) / static_cast<double>(c.end - c.begin);
-  const tree::Part::Count first = c.part.Holds();
-  return {static_cast<size_t>(static_cast<double>(first.runs) * whole),
-          static_cast<size_t>(static_cast<double>(first.dirs) * whole), parts};
-}
 }  // namespace
 
 std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
@@ -252,6 +277,10 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   // later ones, so little linking is left once the last part is parsed.
   const std::vector<uint64_t> starts = BlockStarts(fd, size, threads * kPartsPerThread);
   if (!RoomForThreads(size, threads)) return false;
+  // Big requests straight from the kernel and back to it when freed: malloc
+  // otherwise raises that bound as big blocks are freed, and then keeps
+  // their pages in each thread's heap, a long line's buffer in every one.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(InputO::kLongLine));
   // The tree takes a little more than the file: room for that, to begin with.
   auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;
@@ -274,7 +303,18 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   std::vector<tree::Arena::Rest> firsts;
   for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
     firsts.push_back(tree::Arena::Split(pool->Take(tree::kHugePage), tree::kHugePage));
+  // The part the linking has come to, and the buffer of the last long line
+  // read (both under `mu`). Made before the workers, which use them until
+  // they are joined.
+  size_t linking = 0;
+  std::vector<char> long_line_buffer;
+  std::condition_variable advanced;
   Workers workers;
+  const auto WaitForLinking = [&](size_t k) {
+    std::unique_lock<std::mutex> lock(mu);
+    while (linking < k && !workers.cancel) advanced.wait_for(lock, std::chrono::milliseconds(20));
+    return !workers.cancel;
+  };
   {
     SignalsBlocked blocked;
     for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
@@ -283,7 +323,21 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
         InputO in;
         tree::Arena::Rest rest = firsts[t];
         for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
-          ParseChunk(*chunks[k], in, rest, fd, size, read, workers.cancel);
+          // Parts parsed far ahead of the linking only wait with their
+          // records in memory: a thread starts a part at most `threads`
+          // ahead of the one being linked.
+          if (!WaitForLinking(k - std::min<size_t>(k, threads))) break;
+          ParseChunk(
+              *chunks[k], in, rest, fd, size, read, workers.cancel,
+              [&, k](std::vector<char>& room) {
+                if (!WaitForLinking(k)) throw Cancelled{};
+                std::lock_guard<std::mutex> lock(mu);
+                room.swap(long_line_buffer);
+              },
+              [&](std::vector<char> buf) {
+                std::lock_guard<std::mutex> lock(mu);
+                if (buf.capacity() > long_line_buffer.capacity()) long_line_buffer.swap(buf);
+              });
           std::lock_guard<std::mutex> lock(mu);
           parsed[k] = 1;
           done.notify_one();
@@ -301,6 +355,11 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   std::exception_ptr failure;
   std::optional<FormatError> error;
   for (size_t k = 0; k < chunks.size(); ++k) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      linking = k;
+    }
+    advanced.notify_all();
     {
       // The progress hook runs here, on the program's thread, which also
       // gives pending signals their effect.
@@ -321,7 +380,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       break;
     }
     try {
-      tree::Part::MakeRoom(root, k == 0 ? Likely(c, size, chunks.size()) : c.part.Holds());
+      tree::Part::MakeRoom(root, c.part.Holds());
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         if (i % kBlocksPerReport == kBlocksPerReport - 1 && progress) progress(read, size);
         const Chunk::Block& b = c.blocks[i];

@@ -37,6 +37,10 @@ void Part::EndBlock() {
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
+bool Part::BlockEmpty() const {
+  return holder_->file_nr_ == 0 && holder_->dir_nr_ == 0;
+}
+
 void Part::GoOnIn(const Arena::Rest& rest) {
   store_->arena.GoOnIn(rest);
 }

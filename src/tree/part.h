@@ -30,6 +30,8 @@ class Part {
   // Ends the current block; its entries wait to be moved. The next Block()
   // starts the next one.
   void EndBlock();
+  // The current block has no entries so far.
+  bool BlockEmpty() const;
   // Goes on in what the part built before it on this thread left of its
   // blocks (see Arena::Rest).
   void GoOnIn(const Arena::Rest& rest);

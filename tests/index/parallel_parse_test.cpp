@@ -402,5 +402,100 @@ TEST(ParallelParse, UnderAMemoryLimitTheLoadGivesWhatTheParseInOrderGives) {
   }
 }
 
+// A figure of /proc/self/status in bytes (VmRSS, VmHWM), or 0.
+size_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field) + 1)) << 10;
+  return 0;
+}
+
+// How much the resident memory of a child process rose at its peak while it
+// loaded `path` on `threads` threads; 0 when the load failed.
+size_t PeakGrowth(const std::string& path, unsigned threads) {
+  int out[2];
+  if (pipe(out) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    size_t growth = 0;
+    try {
+      const size_t before = StatusBytes("VmRSS:");
+      InputO in;
+      static RootO root;
+      if (in.Open(path)) {
+        InitRoot(root, in, {}, Threading{0, threads});
+        growth = StatusBytes("VmHWM:") - before;
+      }
+    } catch (...) {
+    }
+    ssize_t n = write(out[1], &growth, sizeof growth);
+    _exit(n == sizeof growth ? 0 : 4);
+  }
+  close(out[1]);
+  size_t growth = 0;
+  if (read(out[0], &growth, sizeof growth) != sizeof growth) growth = 0;
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  return growth;
+}
+
+// Shapes where the threads once took far more than the parse in order:
+// records of empty blocks piling up while the linking caught up, the tree's
+// tables sized by extrapolating the first part, long lines' buffers in every
+// thread at once, and big names leaving the rest of a block unused. Each
+// threaded peak stays within 1.1 x of the parse in order's, beyond what the
+// threads take whatever the file (a huge page, a stack, a buffer each).
+TEST(ParallelParse, ThreadsNeedLittleMoreMemoryThanTheParseInOrderForAnyShape) {
+  constexpr unsigned kThreads = 4;
+  constexpr size_t kThreadsOwn = kThreads * (size_t{4} << 20);
+  std::string empty_blocks = DirEntry("a", "") + "\n\n";
+  for (int i = 0; i < 1000000; ++i) empty_blocks += "a:\n\n";
+  std::string equal_names;
+  for (int i = 0; i < 1000000; ++i) equal_names += "x/\n";
+  equal_names += "\n";
+  for (int b = 0; b < 100; ++b) {
+    equal_names += "x:\n";
+    for (int i = 0; i < 500; ++i)
+      equal_names += Entry("file" + std::to_string(i), i, std::string(150, 'w')) + "\n";
+    equal_names += "\n";
+  }
+  std::string long_lines;
+  for (int b = 0; b < 8; ++b) long_lines += DirEntry("d" + std::to_string(b), "") + "\n";
+  long_lines += "\n";
+  for (int b = 0; b < 8; ++b)
+    long_lines += "d" + std::to_string(b) + ":\n" + std::string(size_t{8} << 20, 'L') + "\n" +
+                  std::string(22, ' ') + "1\n\n";
+  std::string big_names;
+  for (int b = 0; b < 40; ++b) big_names += DirEntry("d" + std::to_string(b), "") + "\n";
+  big_names += "\n";
+  for (int b = 0; b < 40; ++b) {
+    big_names += "d" + std::to_string(b) + ":\n";
+    for (int i = 0; i < 10; ++i)
+      big_names +=
+          std::string(65537, static_cast<char>('a' + i)) + "\n" + std::string(22, ' ') + "1\n";
+    big_names += "\n";
+  }
+  const struct {
+    const char* name;
+    const std::string& bytes;
+  } cases[] = {{"a million empty blocks", empty_blocks},
+               {"a million equal names, then long blocks", equal_names},
+               {"eight lines of 8 MiB", long_lines},
+               {"400 names of 65,537 bytes", big_names}};
+  test_support::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("index");
+    { std::ofstream(path, std::ios::binary) << c.bytes; }
+    const size_t in_order = PeakGrowth(path, 1);
+    const size_t threaded = PeakGrowth(path, kThreads);
+    ASSERT_GT(in_order, 0u);
+    ASSERT_GT(threaded, 0u);
+    EXPECT_LE(threaded, in_order + in_order / 10 + kThreadsOwn)
+        << "in order " << (in_order >> 20) << " MiB, threaded " << (threaded >> 20) << " MiB";
+  }
+}
+
 }  // namespace
 }  // namespace xov::index
