@@ -32,7 +32,6 @@ void Part::EndBlock() {
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
   blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.dir_f_, h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
-  h.file_f_ = nullptr;
   h.dir_f_ = h.dir_l_ = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
 }
@@ -97,7 +96,6 @@ void Part::MoveBlock(size_t i, DirP into) {
       tree.runs[into->run_l_].next = first;
     }
     into->run_l_ = static_cast<uint32_t>(tree.runs.size() - 1);
-    if (into->file_nr_ == 0) into->file_f_ = first_file;
     into->file_nr_ += b.file_nr;
     tree.files += b.file_nr;
   }
