@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "index/input.h"
 #include "tree/item.h"
@@ -15,6 +16,17 @@ struct FormatError {
   uint64_t position;
   std::string line;
 };
+
+// Where the parse on several threads may cut a file (see
+// docs/ARCHITECTURE.md, "Cutting a file for the threads"): true when, in
+// whatever role the parse in order reads `line` (an entry line, the size
+// line of the entry before it, a header), the line after it must begin a
+// fresh entry. That holds for a directory entry and for a file entry that
+// keeps its size on its own line; a file entry whose size is on the next
+// line, and an empty line (after which a header is due), are no such
+// place. `line` is as the reader hands it out: no line feed, no carriage
+// returns. It follows ParseBlock's own tests and must change with them.
+bool MayCutAfter(std::string_view line);
 
 class BlockParser {
  public:

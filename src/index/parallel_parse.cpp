@@ -1,10 +1,13 @@
 // Parsing on several threads. A place just past an empty line is where a
 // header is due whenever the parse reaches it: the empty line before it has
 // ended a block, or been taken as a size line (a format error), or ended
-// the index. So each part can be parsed on its own from such a place, and
-// linking the parts in file order, each header looked up only then, gives
-// the tree of the parse in order; a part after an error or the index's end
-// is dropped.
+// the index. A place just past a line the format may cut after (an entry
+// that needs no line after it) is where a fresh entry of the same block is
+// due. So each part can be parsed on its own from such a place, and linking
+// the parts in file order, each header looked up only then and a part that
+// starts inside a block joined to the directory the part before ended in,
+// gives the tree of the parse in order; a part after an error or the
+// index's end is dropped.
 #include "index/parallel_parse.h"
 
 #include <malloc.h>
@@ -34,33 +37,50 @@
 namespace xov::index {
 
 namespace {
-// The place past the first "LF CR* LF" from `from` on, before `limit`, or 0.
-uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf) {
-  bool after_lf = false;
-  // Blocks are short: a small read mostly finds the end of one.
+// Lines longer than this are never looked at for a cut: a cut goes after
+// an entry, and entries are short.
+constexpr size_t kLongestCutLine = 64 * 1024;
+
+// The first place from `from` on, before `limit`, just past a line feed
+// that ends a line the format may cut after (a fresh entry is due there:
+// the part goes on with the block before it) or an empty line (a header is
+// due); nothing when there is none. The line from `from` on is a part of a
+// line, never looked at.
+std::optional<Cut> NextCut(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf,
+                           CutRule may_cut_after) {
+  bool in_line = false;  // past the first line feed
+  std::string line;      // the line so far, without carriage returns
+  bool too_long = false;
+  // Cuts come soon: a small read mostly finds one.
   size_t piece = 4096;
   for (uint64_t at = from; at < limit; piece = std::min(piece * 2, buf.size())) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(piece, limit - at));
     ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
-    if (got <= 0) return 0;
+    if (got <= 0) return std::nullopt;
     const char* p = buf.data();
     const char* end = p + got;
     while (p < end) {
-      if (!after_lf) {
-        // Long lines are skipped at the speed of memchr.
-        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (p == nullptr) break;
-        after_lf = true;
-        ++p;
-        continue;
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = lf ? lf : end;
+      if (in_line && !too_long) {
+        for (const char* q = p; q < stop; ++q)
+          if (*q != '\r') line += *q;
+        too_long = line.size() > kLongestCutLine;
       }
-      if (*p == '\n') return at + static_cast<uint64_t>(p - buf.data()) + 1;
-      if (*p != '\r') after_lf = false;
-      ++p;
+      if (lf == nullptr) break;
+      const uint64_t past = at + static_cast<uint64_t>(lf - buf.data()) + 1;
+      if (in_line && !too_long) {
+        if (line.empty()) return Cut{past, false};
+        if (may_cut_after(line)) return Cut{past, true};
+      }
+      in_line = true;
+      line.clear();
+      too_long = false;
+      p = lf + 1;
     }
     at += static_cast<uint64_t>(got);
   }
-  return 0;
+  return std::nullopt;
 }
 
 // Parts per thread: enough that the last part's linking is short, few
@@ -71,10 +91,12 @@ constexpr unsigned kPartsPerThread = 4;
 struct Chunk {
   explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
   uint64_t begin = 0, end = 0;
+  bool goes_on = false;  // starts inside the block the part before ends in
   tree::Part part;
+  enum Kind { kRoot, kHeader, kGoesOn };
   struct Block {
     size_t at, len;  // the header's path in `headers`
-    bool root;
+    Kind kind;
   };
   std::deque<Block> blocks;  // grown without copies, as the part's own
   std::string headers;
@@ -110,8 +132,8 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
     in.OpenRange(fd, c.begin, c.end, c.end == file_size);
     BlockParser parse(in);
     try {
-      if (c.begin == 0) {
-        c.blocks.push_back({0, 0, true});
+      if (c.begin == 0 || c.goes_on) {
+        c.blocks.push_back({0, 0, c.begin == 0 ? Chunk::kRoot : Chunk::kGoesOn});
         parse.ParseBlock(c.part.Block());
         c.part.EndBlock();
       }
@@ -129,12 +151,12 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
         // and keeps no record (an index of many such blocks would pile
         // them up while the linking catches up).
         const bool again =
-            !c.blocks.empty() && !c.blocks.back().root &&
+            !c.blocks.empty() && c.blocks.back().kind == Chunk::kHeader &&
             header == std::string_view(c.headers).substr(c.blocks.back().at, c.blocks.back().len);
         if (again) {
           c.blocks.push_back(c.blocks.back());
         } else {
-          c.blocks.push_back({c.headers.size(), header.size(), false});
+          c.blocks.push_back({c.headers.size(), header.size(), Chunk::kHeader});
           c.headers.append(header);
         }
         const bool last = header.empty();
@@ -252,19 +274,19 @@ constexpr size_t kBlocksPerReport = 1024;
 
 }  // namespace
 
-std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts) {
-  std::vector<uint64_t> starts{0};
+std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_after) {
+  std::vector<Cut> cuts{{0, false}};
   std::vector<char> buf(size_t{64} << 10);
   for (unsigned k = 1; k < parts; ++k) {
-    uint64_t from = std::max(size / parts * k, starts.back() + 1);
+    uint64_t from = std::max(size / parts * k, cuts.back().at + 1);
     uint64_t limit = k + 1 < parts ? size / parts * (k + 1) : size;
     if (from > limit) continue;
     // From the byte before, so that a line feed just before `from` counts.
-    uint64_t at = NextBlockStart(fd, from - 1, limit, buf);
-    if (at > starts.back() && at < size) starts.push_back(at);
+    std::optional<Cut> cut = NextCut(fd, from - 1, limit, buf, may_cut_after);
+    if (cut && cut->at > cuts.back().at && cut->at < size) cuts.push_back(*cut);
   }
-  starts.push_back(size);
-  return starts;
+  cuts.push_back({size, false});
+  return cuts;
 }
 
 namespace {
@@ -275,7 +297,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   // More parts than threads: the threads take them in file order and this
   // thread links each as soon as it is parsed, while the threads parse the
   // later ones, so little linking is left once the last part is parsed.
-  const std::vector<uint64_t> starts = BlockStarts(fd, size, threads * kPartsPerThread);
+  const std::vector<Cut> cuts = Cuts(fd, size, threads * kPartsPerThread, MayCutAfter);
   if (!RoomForThreads(size, threads)) return false;
   // Big requests straight from the kernel and back to it when freed: malloc
   // otherwise raises that bound as big blocks are freed, and then keeps
@@ -284,10 +306,11 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   // The tree takes a little more than the file: room for that, to begin with.
   auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;
-  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
     chunks.push_back(std::make_unique<Chunk>(pool));
-    chunks.back()->begin = starts[i];
-    chunks.back()->end = starts[i + 1];
+    chunks.back()->begin = cuts[i].at;
+    chunks.back()->goes_on = cuts[i].goes_on;
+    chunks.back()->end = cuts[i + 1].at;
   }
   // With no place to cut (one big block), the parse in order is faster: its
   // pages are faulted in ahead of it.
@@ -354,6 +377,9 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   // error or the index's end are dropped.
   std::exception_ptr failure;
   std::optional<FormatError> error;
+  // The directory of the block linked last, which a part that starts
+  // inside it goes on filling.
+  tree::DirP into = &root;
   for (size_t k = 0; k < chunks.size(); ++k) {
     {
       std::lock_guard<std::mutex> lock(mu);
@@ -384,8 +410,11 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         if (i % kBlocksPerReport == kBlocksPerReport - 1 && progress) progress(read, size);
         const Chunk::Block& b = c.blocks[i];
-        tree::DirP into =
-            b.root ? &root : root.FindDir(std::string_view(c.headers).substr(b.at, b.len));
+        if (b.kind == Chunk::kRoot) {
+          into = &root;
+        } else if (b.kind == Chunk::kHeader) {
+          into = root.FindDir(std::string_view(c.headers).substr(b.at, b.len));
+        }
         c.part.MoveBlock(i, into);
       }
     } catch (...) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "index/input.h"
@@ -11,10 +12,22 @@
 
 namespace xov::index {
 
+// Whether a part may start just past the line feed of `line` (the line as
+// the reader hands it out) with a fresh entry of the block before it: the
+// one thing the threads must know of a format beyond its parse (see
+// MayCutAfter, and docs/ARCHITECTURE.md).
+using CutRule = bool (*)(std::string_view line);
+
+// A place at which a part of the file starts: just past a line feed, with a
+// header due there, or with the block before it going on.
+struct Cut {
+  uint64_t at;
+  bool goes_on;
+};
+
 // Up to `parts` - 1 places in the regular file `fd` of `size` bytes, rising,
-// at which a header is due if the parse gets there: just past a line feed,
-// an empty line and its line feed. With 0 in front and `size` at the end.
-std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts);
+// where a part may start; with 0 in front and `size` at the end.
+std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_after);
 
 // Parses the file `f00` has open into the empty `root`, on `threads`
 // threads, giving the tree and the error the parse in order gives. False,

@@ -2,6 +2,7 @@
 // many shapes, cut into parts at every place the threads may choose, the
 // whole tree (its order, counts, parents, the whole-tree search's order)
 // and the format error are the same.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "index/block_parse.h"
+#include "index/parallel_parse.h"
 #include "index/parser.h"
 #include "support/temp_dir.h"
 #include "tree/find.h"
@@ -203,6 +206,25 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
   std::string long_line = Tree(60, 2, 3);
   long_line.insert(long_line.find("\n\n", long_line.size() / 3) + 1,
                    std::string(300000, 'L') + " 5\n\n" + std::string(200000, '\n'));
+  // Blocks big enough to be cut inside, after entries that need no line
+  // after them, beside entries whose size is on the next line.
+  std::string one_block;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string n = std::to_string(i);
+    one_block += i % 7 == 3 ? "a_name_without_a_blank_" + n + "\r\n" + std::string(19, ' ') + "42\n"
+                 : i % 11 == 5 ? DirEntry("dir" + n, "in one block") + "\n"
+                 : i % 13 == 6 ? "short" + n + " 1\n" + std::string(20, ' ') + "7\n"
+                               : Entry("f" + n, i, "one block " + n) + "\n";
+  }
+  std::string big_block = Tree(30, 2, 3);
+  big_block.insert(big_block.find("\n\n", big_block.size() / 2) + 2,
+                   "d1:\n" + one_block + "\n" + "d1:\n" + one_block.substr(0, 5000) + "\n");
+  // Header lines with blanks, as long as an entry line: a cut may follow
+  // them, and the block goes on in the header's directory.
+  std::string long_headers;
+  for (int i = 0; i < 300; ++i)
+    long_headers += "a directory named with blanks " + std::to_string(i % 40) + ":\n" +
+                    Entry("x" + std::to_string(i), i, "under a long header") + "\n\n";
   std::string eof_byte = Tree(60, 2, 3) + "\x1a";
   std::string no_final_end = Tree(60, 2, 3);
   no_final_end.resize(no_final_end.size() - 2);
@@ -222,6 +244,9 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
       {"end-of-file byte", eof_byte},
       {"no line feed at the end", no_final_end},
       {"empty root block", "\n" + Tree(60, 2, 3).substr(1)},
+      {"one root block", one_block},
+      {"one big block under a header, twice", big_block},
+      {"long header lines", long_headers},
       {"nothing but empty lines", std::string(1000, '\n')},
   };
   for (const Case& c : cases) {
@@ -495,6 +520,55 @@ TEST(ParallelParse, ThreadsNeedLittleMoreMemoryThanTheParseInOrderForAnyShape) {
     EXPECT_LE(threaded, in_order + in_order / 10 + kThreadsOwn)
         << "in order " << (in_order >> 20) << " MiB, threaded " << (threaded >> 20) << " MiB";
   }
+}
+
+// Where a part may start inside a block: after a line that, whatever role
+// the parse gives it, must be followed by a fresh entry.
+TEST(ParallelParse, APartMayStartAfterALineThatNeedsNoLineAfterIt) {
+  const struct {
+    std::string line;
+    bool may_cut_after;
+  } lines[] = {
+      {Entry("readme.txt", 4120, "About this archive"), true},  // an entry, or a size line
+      {"docs/", true},                                          // a directory, whatever follows
+      {DirEntry("docs", "Manuals"), true},
+      {"a/b/c:", false},                    // a header, or a file whose size comes next
+      {"long_name_release_2.zip", false},   // its size is on the next line
+      {"short 12", false},                  // too short to hold its size
+      {std::string(22, ' ') + "1", true},   // 23 columns with a blank
+      {std::string(21, ' ') + "1", false},  // a size line of 22: as an entry it needs one
+      {"", false},                          // a header is due after it
+      {"a dir with blanks and long enough:", true},
+  };
+  for (const auto& l : lines) EXPECT_EQ(MayCutAfter(l.line), l.may_cut_after) << l.line;
+}
+
+// One directory's block of many entries is cut inside, at entries, and each
+// cut says that the block goes on; a file of blocks is still cut where
+// headers are due as well.
+TEST(ParallelParse, OneBigBlockIsCutAtItsEntries) {
+  std::string bytes = "d/\n\nd:\n";
+  for (int i = 0; i < 5000; ++i) bytes += Entry("f" + std::to_string(i), i, "entry") + "\n";
+  test_support::TempDir dir;
+  const std::string path = dir.File("index");
+  { std::ofstream(path, std::ios::binary) << bytes; }
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::vector<Cut> cuts = Cuts(fd, bytes.size(), 8, MayCutAfter);
+  ::close(fd);
+  ASSERT_GT(cuts.size(), 3u);
+  EXPECT_EQ(cuts.front().at, 0u);
+  EXPECT_EQ(cuts.back().at, bytes.size());
+  for (size_t i = 1; i + 1 < cuts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(cuts[i].goes_on);
+    EXPECT_GT(cuts[i].at, cuts[i - 1].at);
+    // Just past the line feed of a whole entry line.
+    ASSERT_EQ(bytes[cuts[i].at - 1], '\n');
+    const size_t line_start = bytes.rfind('\n', cuts[i].at - 2) + 1;
+    EXPECT_EQ(bytes.compare(line_start, 1, "f"), 0);
+  }
+  ExpectSameEveryWay(bytes);
 }
 
 }  // namespace
