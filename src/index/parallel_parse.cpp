@@ -238,8 +238,11 @@ struct Workers {
     go = true;
     go.notify_all();
   }
+  // Wakes the workers that wait for the linking, to see `cancel`.
+  std::function<void()> wake;
   ~Workers() {
     cancel = true;
+    if (wake) wake();
     Go();
     for (pthread_t t : threads) pthread_join(t, nullptr);
   }
@@ -333,6 +336,10 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   std::vector<char> long_line_buffer;
   std::condition_variable advanced;
   Workers workers;
+  workers.wake = [&] {
+    std::lock_guard<std::mutex> lock(mu);
+    advanced.notify_all();
+  };
   const auto WaitForLinking = [&](size_t k) {
     std::unique_lock<std::mutex> lock(mu);
     while (linking < k && !workers.cancel) advanced.wait_for(lock, std::chrono::milliseconds(20));
@@ -431,6 +438,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     if (c.ended) break;
   }
   workers.cancel = true;
+  workers.wake();
   pool->GiveBackTail();
   if (failure) std::rethrow_exception(failure);
   if (progress) progress(read, size);
