@@ -270,6 +270,11 @@ bool RoomForThreads(uint64_t size, unsigned threads) {
   return used + stacks + 2 * pool <= lim.rlim_cur;
 }
 
+// Blocks parsed and not yet linked beyond which the threads wait for the
+// linking (a record is some 90 bytes): an index of many small blocks is
+// parsed many times faster than it is linked.
+constexpr size_t kMostWaitingBlocks = size_t{1} << 18;
+
 // The progress hook between the blocks of a part as it is linked: a part
 // of many blocks takes long to link, and the hook gives pending signals
 // their effect.
@@ -340,9 +345,20 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     std::lock_guard<std::mutex> lock(mu);
     advanced.notify_all();
   };
+  // Blocks parsed and waiting to be linked (under `mu`).
+  size_t waiting_blocks = 0;
   const auto WaitForLinking = [&](size_t k) {
     std::unique_lock<std::mutex> lock(mu);
     while (linking < k && !workers.cancel) advanced.wait_for(lock, std::chrono::milliseconds(20));
+    return !workers.cancel;
+  };
+  // Parts parsed while the linking lags only wait with their records in
+  // memory: past that many blocks waiting, a thread starts no part but the
+  // one the linking needs next.
+  const auto WaitForRoom = [&](size_t k) {
+    std::unique_lock<std::mutex> lock(mu);
+    while (waiting_blocks > kMostWaitingBlocks && linking + 1 < k && !workers.cancel)
+      advanced.wait_for(lock, std::chrono::milliseconds(20));
     return !workers.cancel;
   };
   {
@@ -353,10 +369,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
         InputO in;
         tree::Arena::Rest rest = firsts[t];
         for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
-          // Parts parsed far ahead of the linking only wait with their
-          // records in memory: a thread starts a part at most `threads`
-          // ahead of the one being linked.
-          if (!WaitForLinking(k - std::min<size_t>(k, threads))) break;
+          if (!WaitForRoom(k)) break;
           ParseChunk(
               *chunks[k], in, rest, fd, size, read, workers.cancel,
               [&, k](std::vector<char>& room) {
@@ -370,6 +383,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
               });
           std::lock_guard<std::mutex> lock(mu);
           parsed[k] = 1;
+          waiting_blocks += chunks[k]->blocks.size();
           done.notify_one();
         }
         tree::Arena::GiveBack(rest);
@@ -413,7 +427,19 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       break;
     }
     try {
-      tree::Part::MakeRoom(root, c.part.Holds());
+      // Room for what every part parsed so far holds: the tree's lists
+      // grow seldom, and by no more than is known to come.
+      tree::Part::Count more;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        for (size_t j = k; j < chunks.size() && parsed[j] != 0; ++j) {
+          const tree::Part::Count holds = chunks[j]->part.Holds();
+          more.runs += holds.runs;
+          more.dirs += holds.dirs;
+          more.parts += holds.parts;
+        }
+      }
+      tree::Part::MakeRoom(root, more);
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         if (i % kBlocksPerReport == kBlocksPerReport - 1 && progress) progress(read, size);
         const Chunk::Block& b = c.blocks[i];
@@ -428,6 +454,11 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       failure = std::current_exception();
     }
     c.part.GiveTo(root);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      waiting_blocks -= c.blocks.size();
+    }
+    advanced.notify_all();
     std::deque<Chunk::Block>().swap(c.blocks);
     std::string().swap(c.headers);
     if (failure) break;

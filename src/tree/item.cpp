@@ -206,8 +206,12 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   }
   dir_l_ = d;
   ++dir_nr_;
-  s.dirs.push_back(d);
-  if (s.look_up) s.table.Add(s.dirs);
+  if (s.look_up) {
+    s.dirs.push_back(d);
+    s.table.Add(s.dirs);
+  } else {
+    ++s.dirs_apart;  // a part's directories are listed once moved in
+  }
 }
 
 FileP DirO::FileF() const {
@@ -262,6 +266,7 @@ void Store::Clear() {
   table.Clear();
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
+  dirs_apart = 0;
   parts.clear();
 }
 

@@ -49,7 +49,7 @@ Arena::Rest Part::Ended() {
 }
 
 Part::Count Part::Holds() const {
-  return {store_->runs.size(), store_->dirs.size(), 1};
+  return {store_->runs.size(), store_->dirs_apart, 1};
 }
 
 namespace {

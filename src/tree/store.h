@@ -91,9 +91,11 @@ struct Store {
   // For a file whose next file lies elsewhere: that next file.
   std::unordered_map<const FileO*, FileP> next_apart;
   uint64_t files = 0;  // files made so far
-  // Directories are entered in the table; not in a part's storage, whose
-  // directories are looked up only once moved into their tree.
+  // Directories are listed and entered in the table; not in a part's
+  // storage, whose directories are looked up only once moved into their
+  // tree (and only counted before).
   bool look_up = true;
+  size_t dirs_apart = 0;
   // The storage of parts built apart and moved in (see part.h).
   std::vector<std::unique_ptr<Store>> parts;
 

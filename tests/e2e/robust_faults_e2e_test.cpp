@@ -365,5 +365,29 @@ TEST_F(Faults, MemoryRefusedAtStartEndsWith203OrIsDoneWithout) {
   EXPECT_TRUE(some_ended);
 }
 
+// A terminating signal while a big index loads on threads, most of whose
+// time goes into linking its many small blocks: the run ends with the
+// signal's code and the terminal restored (how soon is bench_signals').
+TEST(LoadSignal, ATerminatingSignalDuringALongLinkEndsTheRunRestored) {
+  TempDir dir;
+  {
+    std::string index;
+    constexpr int kDirs = 600000;
+    for (int i = 0; i < kDirs; ++i) index += "d" + std::to_string(i) + "/\n";
+    index += "\n";
+    for (int i = 0; i < kDirs; ++i)
+      index += "d" + std::to_string(i) + ":\n" + IndexFile("f.txt", 1, "x", "\n") + "\n";
+    WriteWhole(dir.File("00index.txt"), index);
+  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    PtySession s(XovIn(dir, {"00index.txt"}));
+    ASSERT_TRUE(s.WaitForText("Parsing index file...", 10000)) << s.ScreenText();
+    s.Kill(sig);
+    EXPECT_EQ(s.WaitExit(10000), 128 + sig);
+    ExpectRestored(s);
+  }
+}
+
 }  // namespace
 }  // namespace xov::e2e::robust
