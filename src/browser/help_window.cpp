@@ -37,8 +37,8 @@ constexpr std::array<std::string_view, 20> Lines = {
     "  Alt-A : Search again          Esc   : Quit                ",
     "  Alt-H : Help                  Alt-G : Search all dirs     ",
     "  Right : Enter directory       Left  : Exit directory      ",
+    "  Alt-E : Text as UTF-8, Latin-1 or code page 437           ",
     "  \xFB     : File already in FILES.GET                         ",
-    "",
 };
 constexpr int LastRow = FirstRow + static_cast<int>(Lines.size()) - 1;
 

@@ -1,4 +1,4 @@
-// Row layouts: name, size or counts, description, cut at column 80.
+// Row layouts: name, size or counts, description, cut at the last column.
 #include "browser/item_rows.h"
 
 #include <cmath>
@@ -16,15 +16,16 @@ using namespace console;
 namespace {
 
 // The size's last digit stands in column 23 for names of up to 21
-// characters; directory counts end in columns 17 and 23.
-constexpr int64_t SizeEnd = 22, DirNrEnd = 18, FileNrEnd = 24;
+// characters; directory counts end in columns 17 and 23. Each field ends
+// before the column named here, counted in cells.
+constexpr int64_t SizeEnd = 24, DirNrEnd = 18, FileNrEnd = 24;
 constexpr int FlashSteps = 15;
 constexpr uint16_t FlashStepMs = 10;
 
 void FileRow(RowText& r, const tree::FileO& f) {
-  r.Str(f.Name());
+  r.Text(f.Name());
   r.Sp(1);
-  r.Int(KiloBytes(f.Size()), SizeEnd - static_cast<int64_t>(f.Name().size()));
+  r.Int(KiloBytes(f.Size()), SizeEnd - r.Col());
   // The mark takes the first of the two blanks after the size, so it moves
   // nothing and covers no text.
   if (IsMarked(f)) {
@@ -33,15 +34,15 @@ void FileRow(RowText& r, const tree::FileO& f) {
   } else {
     r.Sp(2);
   }
-  r.Str(f.Desc());
+  r.Text(f.Desc());
 }
 
 void DirRow(RowText& r, const tree::DirO& d) {
-  r.Str(d.Name());
+  r.Text(d.Name());
   r.Int(d.DirNr(), DirNrEnd - r.Col());
   r.Int(d.FileNr(), FileNrEnd - r.Col());
   r.Sp(2);
-  r.Str(d.Desc());
+  r.Text(d.Desc());
 }
 
 // A normal row sets only its text colour and keeps the current (blue)

@@ -10,7 +10,7 @@ namespace xov::browser {
 // The size in kilobytes, rounded to nearest with exact halves to even.
 int64_t KiloBytes(int32_t size);
 
-// Draw on screen row row + 1, columns 1-80, and leave the output position
+// Draw on screen row row + 1, every column, and leave the output position
 // at column 1 of the row below. A normal row keeps the current background.
 void ShowFileRow(const tree::FileO& f, int row, bool highlighted);
 void ShowDirRow(const tree::DirO& d, int row, bool highlighted);

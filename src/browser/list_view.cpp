@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "browser/encoding_window.h"
 #include "browser/help_window.h"
 #include "browser/search_window.h"
 #include "browser/window.h"
@@ -106,7 +107,7 @@ void ListViewO::DrawRows(int first, int last) {
       Items[static_cast<size_t>(at)]->Show(i, false);
     } else {
       GoToXY(1, i + 1);
-      WriteSp(ScrCols);
+      WriteSp(ScrCols());
     }
   }
   ShownTop = Top;
@@ -180,6 +181,7 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltA), &ListViewO::SearchAgain},
     {KeyStroke::Ext(AltG), &ListViewO::FindEverywhere},
     {KeyStroke::Ext(AltH), &ListViewO::Help},
+    {KeyStroke::Ext(AltE), &ListViewO::SwitchEncoding},
     {KeyStroke::Ext(F1), &ListViewO::Help},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
@@ -228,6 +230,9 @@ void ListViewO::QuitAll() {
 }
 void ListViewO::Help() {
   ShowHelp(*this);
+}
+void ListViewO::SwitchEncoding() {
+  browser::SwitchEncoding(*this);
 }
 void ListViewO::IgnorePaste() {
   SkipPaste(this, [] {});

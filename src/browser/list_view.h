@@ -75,6 +75,8 @@ class ListViewO final : public Backdrop {
   // A paste is no keys for the list: it is dropped whole.
   void IgnorePaste();
   void Help();
+  // Alt-E: the index's text in the next encoding.
+  void SwitchEncoding();
   void Search();
   void SearchAgain();
   // Alt-G: asks for a text and shows every entry of the tree that holds it.

@@ -1,18 +1,20 @@
-// Composing and writing a row cut at column 80.
+// Composing and writing a row cut at its last column.
 #include "browser/row_text.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace xov::browser {
 
+void RowText::Add(std::string_view s, console::Encoding enc) {
+  len_ = console::LayOutText(s, enc, cells_.data(), len_, static_cast<int64_t>(cells_.size()));
+}
+
 void RowText::Str(std::string_view s) {
-  if (len_ < console::ScrCols) {
-    size_t room = static_cast<size_t>(console::ScrCols - len_);
-    std::string_view kept = s.substr(0, room);
-    std::copy(kept.begin(), kept.end(), cells_.begin() + len_);
-  }
-  len_ += static_cast<int64_t>(s.size());
+  Add(s, console::Encoding::Cp437);
+}
+
+void RowText::Text(std::string_view s) {
+  Add(s, console::ViewEncoding());
 }
 
 void RowText::Chr(uint8_t c) {
@@ -21,12 +23,8 @@ void RowText::Chr(uint8_t c) {
 }
 
 void RowText::Sp(int64_t n) {
-  if (n <= 0) return;
-  if (len_ < console::ScrCols) {
-    int64_t kept = std::min<int64_t>(n, console::ScrCols - len_);
-    std::fill_n(cells_.begin() + len_, kept, ' ');
-  }
-  len_ += n;
+  // The cells start blank: only the column moves.
+  if (n > 0) len_ += n;
 }
 
 void RowText::Int(int64_t v, int64_t w) {
@@ -38,9 +36,7 @@ void RowText::Int(int64_t v, int64_t w) {
 }
 
 void RowText::Write() const {
-  int64_t kept = std::min<int64_t>(len_, console::ScrCols);
-  console::WriteStr(std::string_view(cells_.data(), static_cast<size_t>(kept)));
-  console::WriteSp(static_cast<int>(console::ScrCols - kept));
+  console::WriteCells(cells_.data(), static_cast<uint32_t>(cells_.size()));
 }
 
 }  // namespace xov::browser

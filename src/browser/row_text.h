@@ -1,10 +1,10 @@
 // One screen row composed before it is written, so that nothing a long name
-// or a large count pushes right ever leaves the row's 80 cells.
+// or a large count pushes right ever leaves the row's cells.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -12,20 +12,27 @@ namespace xov::browser {
 
 class RowText {
  public:
+  // The program's own text: code page 437, a byte a cell.
   void Str(std::string_view s);
+  // The index's text (names, descriptions), in the run's encoding.
+  void Text(std::string_view s);
   void Sp(int64_t n);
   void Chr(uint8_t c);
   // v in decimal, right-aligned in a field of w cells; never cut.
   void Int(int64_t v, int64_t w);
-  // Column the next character would take, past 80 when the text overflows.
+  // Column the next character would take, past the last when the text
+  // overflows.
   int64_t Col() const { return len_ + 1; }
   // Writes the row at the output position in the current colours, blanks
-  // through column 80, and leaves the position at column 1 of the next row.
+  // through the last column, and leaves the position at column 1 of the
+  // next row.
   void Write() const;
 
  private:
-  std::array<char, console::ScrCols> cells_{};
-  int64_t len_ = 0;  // characters composed, counting those past column 80
+  void Add(std::string_view s, console::Encoding enc);
+
+  std::vector<console::Cell> cells_ = std::vector<console::Cell>(console::ScrCols());
+  int64_t len_ = 0;  // columns composed, counting those past the last one
 };
 
 }  // namespace xov::browser

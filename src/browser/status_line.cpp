@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/colours.h"
 #include "console/screen.h"
@@ -13,23 +14,31 @@ using namespace console;
 
 namespace {
 
-constexpr std::string_view Template =
-    " Pos:           Dir:                                           Xov v0.9 by Drel ";
-static_assert(Template.size() == ScrCols);
+// At 80 columns the line is this template; a wider line widens the path
+// field, the program's name staying at the right end.
+constexpr std::string_view Head = " Pos:           Dir:";
+constexpr std::string_view Tail = "Xov v0.9 by Drel ";
+constexpr int TailCols = static_cast<int>(Tail.size());
 
 constexpr uint8_t BarChr = 179;
-constexpr int BarLeftCol = 15, BarRightCol = 62;
+constexpr int BarLeftCol = 15;
 // The position text normally stands in columns 7-13 after the label; a
 // wider one takes the label's place and still ends by column 13.
 constexpr int PosCol = 7, PosLastCol = 13;
 constexpr std::string_view PosLabel = " Pos: ";
-// The path field, columns 22-59.
-constexpr int DirCol = 22, DirLastCol = 59;
-constexpr size_t DirWidth = DirLastCol - DirCol + 1;
+// The path field begins in column 22 and ends three columns before the
+// right bar (column 59 at 80 columns).
+constexpr int DirCol = 22;
 constexpr std::string_view Ellipsis = "...";
 
 int StatusRow() {
   return ScrRows();
+}
+int BarRightCol() {
+  return ScrCols() - TailCols - 1;
+}
+int DirLastCol() {
+  return BarRightCol() - 3;
 }
 
 void FieldColours() {
@@ -47,11 +56,13 @@ void StatusO::Init() {
 void StatusO::DrawTemplate() {
   FieldColours();
   GoToXY(1, StatusRow());
-  WriteStr(Template);
+  WriteStr(Head);
+  WriteSp(ScrCols() - static_cast<int>(Head.size()) - TailCols);
+  WriteStr(Tail);
   TextColor(Blue);
   GoToXY(BarLeftCol, StatusRow());
   WriteChr(BarChr);
-  GoToXY(BarRightCol, StatusRow());
+  GoToXY(BarRightCol(), StatusRow());
   WriteChr(BarChr);
   TextBackground(Back);
 }
@@ -111,17 +122,30 @@ void StatusO::SetDir(std::string_view path) {
 }
 
 void StatusO::DrawDir() {
+  const int64_t width = DirLastCol() - DirCol + 1;
   FieldColours();
   GoToXY(DirCol, StatusRow());
   if (dir_.empty()) {
     WriteStr("Root");
-  } else if (dir_.size() > DirWidth) {
-    WriteStr(Ellipsis);
-    WriteStr(std::string_view(dir_).substr(dir_.size() - (DirWidth - Ellipsis.size())));
+    WriteSp(DirLastCol() + 1 - WhereX());
   } else {
-    WriteStr(dir_);
+    // The path is the index's text: laid out in cells, a path too wide for
+    // the field keeps its end, never half of a wide character.
+    std::vector<Cell> cells(2 * dir_.size() + 1);
+    const int64_t used =
+        LayOutText(dir_, ViewEncoding(), cells.data(), 0, static_cast<int64_t>(cells.size()));
+    int64_t from = 0;
+    if (used > width) {
+      WriteStr(Ellipsis);
+      from = used - (width - static_cast<int64_t>(Ellipsis.size()));
+      if (cells[static_cast<size_t>(from)].text == WideTail) {
+        WriteSp(1);
+        ++from;
+      }
+    }
+    WriteCells(cells.data() + from, static_cast<uint32_t>(used - from));
+    WriteSp(DirLastCol() + 1 - WhereX());
   }
-  WriteSp(DirLastCol + 1 - WhereX());
   TextBackground(Back);
 }
 

@@ -37,19 +37,19 @@ void SkipPaste(Backdrop* back, Redraw&& redraw) {
   }
 }
 
-// Waits for the key that closes a window that any key closes. A paste is
-// no such key: it is dropped whole.
+// Waits for the key that closes a window that any key closes, and returns
+// it. A paste is no such key: it is dropped whole.
 template <class Redraw>
-void WaitForClosingKey(Backdrop* back, Redraw&& redraw) {
+console::KeyStroke WaitForClosingKey(Backdrop* back, Redraw&& redraw) {
   using console::KeyStroke;
   for (;;) {
     KeyStroke k = ReadWindowKey(back, redraw);
     if (k == KeyStroke::Ext(console::PasteBeginScan)) {
       SkipPaste(back, redraw);
     } else if (k != KeyStroke::Ext(console::PasteEndScan)) {
-      return;
+      return k;
     }
-    if (Quit) return;
+    if (Quit) return KeyStroke::Ext(console::QuitScan);
   }
 }
 

@@ -8,4 +8,8 @@ namespace xov::console {
 
 enum class Encoding : uint8_t { Cp437, Utf8, Latin1 };
 
+// The encoding the index is shown, typed into and searched in, for the run.
+Encoding ViewEncoding();
+void SetViewEncoding(Encoding e);
+
 }  // namespace xov::console

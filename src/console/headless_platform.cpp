@@ -15,14 +15,17 @@ void HeadlessPlatform::Press(uint8_t scan) {
   keys_.push_back({0, scan});
 }
 
-void HeadlessPlatform::Resize(int rows) {
-  resizes_.push_back(rows);
+void HeadlessPlatform::Resize(int rows, int cols) {
+  resizes_.push_back({rows, cols});
   keys_.push_back({0, ResizeScan});
 }
 
-void HeadlessPlatform::Show(std::span<const uint8_t> image, int rows) {
-  shown_.assign(image.begin(), image.end());
-  shown_rows_ = rows;
+void HeadlessPlatform::Show(const ImageView& image) {
+  shown_.assign(image.bytes.begin(), image.bytes.end());
+  shown_text_.assign(image.text.begin(), image.text.end());
+  shown_marks_ = image.marks;
+  shown_rows_ = image.rows;
+  shown_cols_ = image.cols();
   ++shows_;
 }
 
@@ -36,7 +39,8 @@ KeyStroke HeadlessPlatform::ReadKey() {
   KeyStroke k = keys_.front();
   keys_.pop_front();
   if (k.ch == 0 && k.scan == ResizeScan && !resizes_.empty()) {
-    rows_ = resizes_.front();
+    rows_ = resizes_.front().rows;
+    if (resizes_.front().cols > 0) cols_ = resizes_.front().cols;
     resizes_.pop_front();
   }
   return k;
@@ -53,15 +57,22 @@ void HeadlessPlatform::Sleep(int ms) {
 
 std::string HeadlessPlatform::RowText(int row) const {
   if (row < 1 || row > shown_rows_) throw std::out_of_range("row not shown");
-  std::string text(ScrCols, ' ');
-  for (int x = 0; x < ScrCols; ++x)
-    text[x] = static_cast<char>(shown_[(row - 1) * RowBytes + 2 * x]);
+  std::string text(static_cast<size_t>(shown_cols_), ' ');
+  const size_t first = static_cast<size_t>(row - 1) * 2 * shown_cols_;
+  for (size_t x = 0; x < text.size(); ++x) text[x] = static_cast<char>(shown_[first + 2 * x]);
   return text;
 }
 
 uint8_t HeadlessPlatform::AttrAt(int col, int row) const {
-  if (row < 1 || row > shown_rows_ || col < 1 || col > ScrCols) throw std::out_of_range("cell");
-  return shown_[(row - 1) * RowBytes + 2 * (col - 1) + 1];
+  if (row < 1 || row > shown_rows_ || col < 1 || col > shown_cols_) throw std::out_of_range("cell");
+  return shown_[static_cast<size_t>(row - 1) * 2 * shown_cols_ + 2 * (col - 1) + 1];
+}
+
+std::u32string HeadlessPlatform::GlyphsAt(int col, int row) const {
+  if (row < 1 || row > shown_rows_ || col < 1 || col > shown_cols_) throw std::out_of_range("cell");
+  const size_t k = static_cast<size_t>(row - 1) * shown_cols_ + (col - 1);
+  auto it = shown_marks_.find(static_cast<uint32_t>(k));
+  return GlyphsOf(shown_[2 * k], shown_text_[k], it == shown_marks_.end() ? nullptr : &it->second);
 }
 
 }  // namespace xov::console

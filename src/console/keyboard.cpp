@@ -9,8 +9,8 @@ KeyStroke ReadKeyStroke() {
   KeyStroke k = CurrentPlatform().ReadKey();
   if (!k.Extended()) return {k.ch, 0};
   // A new size takes effect before anyone sees the key, so the caller's
-  // redraw already works on an image of the right height.
-  if (k.scan == ResizeScan) ResizeImage(CurrentPlatform().Rows());
+  // redraw already works on an image of the right size.
+  if (k.scan == ResizeScan) ResizeImage(CurrentPlatform().Rows(), CurrentPlatform().Cols());
   return KeyStroke::Ext(k.scan);
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
+#include <string>
 
 namespace xov::console {
 
@@ -37,13 +39,29 @@ struct Interrupted {
   int signal;
 };
 
+// Combining marks of the image's cells that have any, by cell number
+// (row-major from 0).
+using CellMarks = std::map<uint32_t, std::u32string>;
+
+// The image as the platform gets it: rows of cells, each a character byte
+// then an attribute byte (background x 16 + foreground); per cell the
+// character it shows when that is not the byte's code page 437 glyph (0),
+// and the combining marks.
+struct ImageView {
+  std::span<const uint8_t> bytes;
+  std::span<const char32_t> text;
+  const CellMarks& marks;
+  int rows;
+  int cols() const { return rows > 0 ? static_cast<int>(text.size()) / rows : 0; }
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Shows the image: rows of 80 cells, each a character byte then an
-  // attribute byte (background x 16 + foreground).
-  virtual void Show(std::span<const uint8_t> image, int rows) = 0;
+  // Shows the image, whose rows have as many cells as Cols() said when it
+  // was made.
+  virtual void Show(const ImageView& image) = 0;
   // Places the hardware cursor, 1-based on the whole screen.
   virtual void PlaceCursor(int col, int row) = 0;
   virtual void Bell() = 0;
@@ -54,6 +72,9 @@ class Platform {
   virtual void Sleep(int ms) = 0;
   // Rows of the image the screen shows now (the last one is the status line).
   virtual int Rows() = 0;
+  // Columns of the image the screen shows now: the terminal's width, at
+  // least 80.
+  virtual int Cols() = 0;
   // Gives a pending signal its effect during long work that reads no keys.
   virtual void CheckSignals() {}
 };

@@ -10,17 +10,24 @@
 
 namespace xov::console {
 
-inline constexpr int ScrCols = 80;
-inline constexpr int RowBytes = 2 * ScrCols;
-inline constexpr int RefRows = 25;  // the reference screen is 80 x 25
-inline constexpr int MinRows = 24;  // below this the terminal cannot show the layout
+inline constexpr int RefCols = 80, RefRows = 25;  // the reference screen is 80 x 25
+// Below these the terminal cannot show the layout; wider terminals get a
+// wider image, taller ones more list rows.
+inline constexpr int MinCols = RefCols, MinRows = 24;
 
 // Everything the console keeps for the whole run, in one place so that one
 // call starts it afresh.
 struct ConsoleState {
-  // The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long.
-  std::vector<uint8_t> ScrBuf = std::vector<uint8_t>(static_cast<size_t>(RowBytes) * RefRows, 0);
-  uint32_t ScrSize = RowBytes * RefRows;
+  // The image as bytes (ScrBuf) and as cells (Screen); ScrSize bytes long,
+  // rows of Cols cells.
+  std::vector<uint8_t> ScrBuf = std::vector<uint8_t>(static_cast<size_t>(2 * RefCols) * RefRows, 0);
+  uint32_t ScrSize = 2 * RefCols * RefRows;
+  int Cols = RefCols;
+  // Per cell, the character it shows when that is not its byte's code page
+  // 437 glyph (console/text_cells.h), and the combining marks of the cells
+  // that have any, by cell number.
+  std::vector<char32_t> ScrText = std::vector<char32_t>(static_cast<size_t>(RefCols) * RefRows, 0);
+  CellMarks ScrMarks;
   // Byte offset of the output cell; always even. May point past the image,
   // in which case writes are dropped.
   uint32_t Addr = 0;
@@ -37,6 +44,8 @@ extern ConsoleState Console;
 // use.
 inline std::vector<uint8_t>& ScrBuf = Console.ScrBuf;
 inline uint32_t& ScrSize = Console.ScrSize;
+inline std::vector<char32_t>& ScrText = Console.ScrText;
+inline CellMarks& ScrMarks = Console.ScrMarks;
 inline uint32_t& Addr = Console.Addr;
 inline uint8_t& Attr = Console.Attr;
 inline bool& ScrOld = Console.ScrOld;

@@ -6,7 +6,7 @@
 namespace xov::platform {
 
 std::string TooSmallNotice(int cols, int rows) {
-  const std::string needs = "Xov needs " + std::to_string(console::ScrCols) + " x " +
+  const std::string needs = "Xov needs " + std::to_string(console::MinCols) + " x " +
                             std::to_string(console::MinRows) + " or more";
   const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
   const std::string quits = "Esc quits.";

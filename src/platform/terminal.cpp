@@ -25,6 +25,7 @@
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text_cells.h"
 #include "platform/key_decoder.h"
 #include "platform/notice.h"
 #include "platform/signals.h"
@@ -32,7 +33,7 @@
 namespace xov::platform {
 namespace {
 
-constexpr int kMinCols = console::ScrCols, kMinRows = console::MinRows;
+constexpr int kMinCols = console::MinCols, kMinRows = console::MinRows;
 
 // Bracketed paste: the terminal marks pasted text, so that it is not read
 // as keys. Terminals that do not know the mode ignore it.
@@ -226,39 +227,84 @@ void Terminal::Restore() {
   screen_ = nullptr;
 }
 
-void Terminal::Show(std::span<const uint8_t> image, int rows) {
-  image_.assign(image.begin(), image.end());
-  image_rows_ = rows;
+void Terminal::Show(const console::ImageView& image) {
+  image_.assign(image.bytes.begin(), image.bytes.end());
+  text_.assign(image.text.begin(), image.text.end());
+  marks_ = image.marks;
+  image_rows_ = image.rows;
   if (!active_ || too_small_) return;
   Draw();
 }
 
+namespace {
+
+// True when the marks of cells first..end are the same in both.
+bool SameMarks(const console::CellMarks& a, const console::CellMarks& b, uint32_t first,
+               uint32_t end) {
+  if (a.empty() && b.empty()) return true;
+  auto ia = a.lower_bound(first), ib = b.lower_bound(first);
+  for (;; ++ia, ++ib) {
+    const bool ea = ia == a.end() || ia->first >= end, eb = ib == b.end() || ib->first >= end;
+    if (ea || eb) return ea && eb;
+    if (*ia != *ib) return false;
+  }
+}
+
+}  // namespace
+
 // Copies the rows that changed since the last draw into curses and
-// refreshes once; curses then sends only the cells that differ.
+// refreshes once; curses then sends only the cells that differ. A wide
+// character goes to curses as one element that covers two cells.
 void Terminal::Draw() {
+  if (image_rows_ <= 0) return;
+  const int width = static_cast<int>(text_.size() / static_cast<size_t>(image_rows_));
+  const size_t row_bytes = 2 * static_cast<size_t>(width);
   int rows = image_rows_ < LINES ? image_rows_ : LINES;
-  int cols = COLS < console::ScrCols ? COLS : console::ScrCols;
+  int cols = COLS < width ? COLS : width;
   if (drawn_.size() != image_.size()) {
     drawn_.assign(image_.size(), 0);
+    drawn_text_.assign(text_.size(), console::ByteGlyph);
+    drawn_marks_.clear();
     repaint_all_ = true;
   }
-  cchar_t line[console::ScrCols];
+  std::vector<cchar_t> line(static_cast<size_t>(width));
   for (int r = 0; r < rows; ++r) {
-    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * console::RowBytes;
-    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * console::RowBytes;
-    if (!repaint_all_ && std::memcmp(cells, was, console::RowBytes) == 0) continue;
-    std::memcpy(was, cells, console::RowBytes);
+    const size_t first = static_cast<size_t>(r) * width;
+    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * row_bytes;
+    const char32_t* text = text_.data() + first;
+    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * row_bytes;
+    char32_t* was_text = drawn_text_.data() + first;
+    const uint32_t lo = static_cast<uint32_t>(first), hi = static_cast<uint32_t>(first + width);
+    if (!repaint_all_ && std::memcmp(cells, was, row_bytes) == 0 &&
+        std::memcmp(text, was_text, width * sizeof(char32_t)) == 0 &&
+        SameMarks(marks_, drawn_marks_, lo, hi))
+      continue;
+    std::memcpy(was, cells, row_bytes);
+    std::memcpy(was_text, text, width * sizeof(char32_t));
+    int n = 0;
     for (int c = 0; c < cols; ++c) {
       uint8_t ch = cells[2 * c];
       CellStyle style = StyleOf(cells[2 * c + 1], depth_);
-      wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(console::Cp437Glyph(ch))
-                               : static_cast<wchar_t>(console::AsciiStandIn(ch)),
-                         0};
+      wchar_t glyphs[CCHARW_MAX + 1] = {};
+      if (!utf8_) {
+        glyphs[0] = text[c] == console::WideTail ? L' ' : console::AsciiStandIn(ch);
+      } else if (text[c] == console::WideTail) {
+        continue;  // covered by the wide character before it
+      } else {
+        glyphs[0] =
+            static_cast<wchar_t>(text[c] == console::ByteGlyph ? console::Cp437Glyph(ch) : text[c]);
+        auto m = marks_.find(lo + static_cast<uint32_t>(c));
+        if (m != marks_.end())
+          for (size_t k = 0; k < m->second.size() && k + 1 < CCHARW_MAX; ++k)
+            glyphs[k + 1] = static_cast<wchar_t>(m->second[k]);
+      }
       attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0);
-      setcchar(&line[c], text, attrs, static_cast<short>(style.pair), nullptr);
+      setcchar(&line[static_cast<size_t>(n++)], glyphs, attrs, static_cast<short>(style.pair),
+               nullptr);
     }
-    mvadd_wchnstr(r, 0, line, cols);
+    mvadd_wchnstr(r, 0, line.data(), n);
   }
+  drawn_marks_ = marks_;
   repaint_all_ = false;
   MoveCursor();
   refresh();
@@ -285,6 +331,10 @@ int Terminal::Rows() {
   // Too small a terminal shows only the notice; the image keeps the
   // reference layout meanwhile.
   return too_small_ || !active_ ? console::RefRows : LINES;
+}
+
+int Terminal::Cols() {
+  return too_small_ || !active_ ? console::RefCols : COLS;
 }
 
 void Terminal::ShowNotice() {

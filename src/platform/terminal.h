@@ -45,7 +45,7 @@ class Terminal final : public console::Platform {
   // back. Later calls do nothing.
   void Restore();
 
-  void Show(std::span<const uint8_t> image, int rows) override;
+  void Show(const console::ImageView& image) override;
   void PlaceCursor(int col, int row) override;
   void Bell() override;
   // Also throws console::Interrupted when a terminating signal arrived or
@@ -54,6 +54,7 @@ class Terminal final : public console::Platform {
   bool KeyWaiting() override;
   void Sleep(int ms) override;
   int Rows() override;
+  int Cols() override;
   void CheckSignals() override;
 
  private:
@@ -101,10 +102,16 @@ class Terminal final : public console::Platform {
   // because it began while the terminal was too small.
   enum class Paste { None, Shown, Swallowed } paste_ = Paste::None;
   Clock::time_point last_byte_{};
-  std::vector<uint8_t> image_;  // the last image shown, to draw it again
+  // The last image shown, to draw it again.
+  std::vector<uint8_t> image_;
+  std::vector<char32_t> text_;
+  console::CellMarks marks_;
   int image_rows_ = 0;
-  std::vector<uint8_t> drawn_;  // what curses holds, row by row
-  bool repaint_all_ = true;     // drawn_ is not to be trusted
+  // What curses holds, row by row.
+  std::vector<uint8_t> drawn_;
+  std::vector<char32_t> drawn_text_;
+  console::CellMarks drawn_marks_;
+  bool repaint_all_ = true;  // drawn_ is not to be trusted
   int cursor_col_ = 1, cursor_row_ = 1;
 };
 

@@ -13,7 +13,7 @@
 namespace xov::browser::testing {
 
 std::string Frame::Row(int row) const {
-  return Cols(row, 1, console::ScrCols);
+  return Cols(row, 1, cols);
 }
 
 std::string Frame::Cols(int row, int first, int last) const {
@@ -23,11 +23,11 @@ std::string Frame::Cols(int row, int first, int last) const {
 }
 
 uint8_t Frame::Chr(int col, int row) const {
-  return image.at(static_cast<size_t>((row - 1) * console::RowBytes + 2 * (col - 1)));
+  return image.at(static_cast<size_t>((row - 1) * 2 * cols + 2 * (col - 1)));
 }
 
 uint8_t Frame::Attr(int col, int row) const {
-  return image.at(static_cast<size_t>((row - 1) * console::RowBytes + 2 * (col - 1) + 1));
+  return image.at(static_cast<size_t>((row - 1) * 2 * cols + 2 * (col - 1) + 1));
 }
 
 int Frame::BarRow() const {
@@ -36,10 +36,11 @@ int Frame::BarRow() const {
   return 0;
 }
 
-void RecordingScreen::Show(std::span<const uint8_t> image, int rows) {
-  HeadlessPlatform::Show(image, rows);
-  last_.assign(image.begin(), image.end());
-  last_rows_ = rows;
+void RecordingScreen::Show(const console::ImageView& image) {
+  HeadlessPlatform::Show(image);
+  last_.assign(image.bytes.begin(), image.bytes.end());
+  last_rows_ = image.rows;
+  last_cols_ = shown_cols();
 }
 
 console::KeyStroke RecordingScreen::ReadKey() {
@@ -48,11 +49,12 @@ console::KeyStroke RecordingScreen::ReadKey() {
 }
 
 Frame RecordingScreen::Now() const {
-  return Frame{last_, last_rows_, shows(), bells(), cursor_col(), cursor_row()};
+  return Frame{last_, last_rows_, last_cols_, shows(), bells(), cursor_col(), cursor_row()};
 }
 
 void BrowserTest::SetUp() {
   console::AttachPlatform(screen);
+  console::SetViewEncoding(console::Encoding::Cp437);  // as a run starts
   ResetBrowser();
   InstallPresenter([this](const tree::FileO& f) {
     appended.push_back(std::string(f.Mum()->FName()) + "/" + std::string(f.Name()));
@@ -72,7 +74,7 @@ void BrowserTest::TearDown() {
 void BrowserTest::Restart() {
   TearDown();
   root.Done();
-  screen = RecordingScreen(height);
+  screen = RecordingScreen(height, width);
   appended.clear();
   SetUp();
 }

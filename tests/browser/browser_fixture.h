@@ -17,11 +17,12 @@ namespace xov::browser::testing {
 struct Frame {
   std::vector<uint8_t> image;
   int rows = 0;
+  int cols = 80;
   int shows = 0;  // Show calls so far
   int bells = 0;
   int cursor_col = 0, cursor_row = 0;  // the hardware cursor
 
-  std::string Row(int row) const;  // 80 characters
+  std::string Row(int row) const;  // a character per column
   std::string Cols(int row, int first, int last) const;
   uint8_t Chr(int col, int row) const;
   uint8_t Attr(int col, int row) const;
@@ -32,7 +33,7 @@ struct Frame {
 class RecordingScreen : public console::HeadlessPlatform {
  public:
   using HeadlessPlatform::HeadlessPlatform;
-  void Show(std::span<const uint8_t> image, int rows) override;
+  void Show(const console::ImageView& image) override;
   // Records what is on screen as the key is taken.
   console::KeyStroke ReadKey() override;
 
@@ -43,19 +44,21 @@ class RecordingScreen : public console::HeadlessPlatform {
  private:
   std::vector<uint8_t> last_;
   int last_rows_ = 0;
+  int last_cols_ = 80;
   std::vector<Frame> frames_;
 };
 
 class BrowserTest : public ::testing::Test {
  protected:
-  explicit BrowserTest(int rows = 25) : height(rows), screen(rows) {}
+  explicit BrowserTest(int rows = 25, int cols = 80)
+      : height(rows), width(cols), screen(rows, cols) {}
   void SetUp() override;
   void TearDown() override;
 
   // Draws the status line and browses the root until the script ends (the
   // headless keyboard then answers Esc).
   void Browse();
-  // Starts afresh on an empty tree and a new screen of the same height.
+  // Starts afresh on an empty tree and a new screen of the same size.
   void Restart();
 
   // Files named by `names` with description "desc <name>" and 1 KB each.
@@ -65,6 +68,7 @@ class BrowserTest : public ::testing::Test {
   static std::string Numbered(int i);
 
   int height;  // of the screen, kept for Restart
+  int width;
   RecordingScreen screen;
   tree::RootO root;
   std::vector<std::string> appended;  // "dirpath/name" of every append

@@ -185,7 +185,7 @@ TEST_F(FindAllTest, NoMatchRingsOnceAndAClosedPromptChangesNothing) {
     // is text (a blank row's text colour cannot be seen).
     for (int y = 1; y <= 25; ++y) {
       EXPECT_EQ(after.Row(y), before.Row(y)) << y;
-      for (int x = 1; x <= ScrCols; ++x) {
+      for (int x = 1; x <= ScrCols(); ++x) {
         const bool blank = before.Chr(x, y) == ' ';
         EXPECT_EQ(after.Attr(x, y) & (blank ? 0xF0 : 0xFF),
                   before.Attr(x, y) & (blank ? 0xF0 : 0xFF))

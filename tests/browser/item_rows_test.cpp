@@ -124,5 +124,29 @@ TEST_F(ItemRowsTest, FlashRedrawsTheBarRowShowsItAndWaitsUntilAKeyArrives) {
   }
 }
 
+// A wider terminal shows the rest of a row that 80 columns cut, and blanks
+// every column after it.
+TEST_F(ItemRowsTest, WiderRowsShowWhatTheWidthHoldsAndFillTheRow) {
+  struct Case {
+    int cols;
+    int last_d;  // column of the description's last character shown
+  } cases[] = {{80, 80}, {90, 90}, {93, 93}, {120, 93}, {200, 93}};
+  for (const Case& c : cases) {
+    width = c.cols;
+    Restart();
+    root.AddFile(std::string(32, 'N'), std::string(54, 'D'), 5 << 20);
+    ShowFileRow(LastFile(), 0, true);
+    EXPECT_EQ(Cells(1, 33, 40), " 5120  D") << c.cols;
+    EXPECT_EQ(Cells(1, 40, c.last_d), std::string(static_cast<size_t>(c.last_d - 39), 'D'))
+        << c.cols;
+    EXPECT_EQ(Cells(1, c.last_d + 1, c.cols),
+              std::string(static_cast<size_t>(c.cols - c.last_d), ' '))
+        << c.cols;
+    for (int x = 1; x <= c.cols; ++x) ASSERT_EQ(Screen(x, 1).Attr, 0x71) << x << " of " << c.cols;
+    EXPECT_EQ(console::WhereY(), 2);
+    EXPECT_EQ(console::WhereX(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace xov::browser::testing

@@ -34,7 +34,7 @@ class ListViewTest : public BrowserTest {
   static std::vector<int> ChangedRows(const Frame& a, const Frame& b) {
     std::vector<int> rows;
     for (int y = 1; y <= a.rows; ++y)
-      for (int x = 1; x <= ScrCols; ++x)
+      for (int x = 1; x <= ScrCols(); ++x)
         if (a.Chr(x, y) != b.Chr(x, y) || a.Attr(x, y) != b.Attr(x, y)) {
           rows.push_back(y);
           break;

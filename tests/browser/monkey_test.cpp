@@ -86,7 +86,7 @@ int64_t Kilo(int32_t size) {
 }
 
 std::string Fit80(std::string s) {
-  s.resize(ScrCols, ' ');
+  s.resize(ScrCols(), ' ');
   return s;
 }
 
@@ -359,10 +359,10 @@ void MonkeyTest::Run(uint32_t seed) {
     const int64_t count = static_cast<int64_t>(l.items.size());
     for (int y = 1; y < f.rows; ++y) {
       const int64_t at = l.top + y - 1;
-      const uint8_t* got = f.image.data() + (y - 1) * RowBytes;
+      const uint8_t* got = f.image.data() + (y - 1) * RowBytes();
       if (at >= count) {
         // A blank row keeps whatever text colour was current; it is blue.
-        for (int x = 0; x < ScrCols; ++x)
+        for (int x = 0; x < ScrCols(); ++x)
           if (got[2 * x] != ' ' || got[2 * x + 1] >> 4 != Blue)
             FAIL() << "row " << y << " not blank";
         continue;
@@ -370,7 +370,7 @@ void MonkeyTest::Run(uint32_t seed) {
       const MEnt& e = *l.items[static_cast<size_t>(at)];
       const std::string text = RowOf(e, marked.count(&e) > 0);
       const uint8_t attr = at == l.cur ? 0x71 : e.dir ? 0x1F : 0x17;
-      for (int x = 0; x < ScrCols; ++x) {
+      for (int x = 0; x < ScrCols(); ++x) {
         if (got[2 * x] != static_cast<uint8_t>(text[static_cast<size_t>(x)])) {
           ASSERT_EQ(f.Row(y), text) << "row " << y;
         }

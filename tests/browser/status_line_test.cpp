@@ -101,5 +101,67 @@ TEST_F(StatusLineTest, FieldsChangeOnlyTheImageUntilTheNextRefresh) {
   EXPECT_EQ(screen.Now().Cols(25, 7, 9), "   ");
 }
 
+// On a wider terminal the line spans the width: the path field grows, the
+// right bar and the program's name keep to the right end.
+class WideStatusLineTest : public BrowserTest, public ::testing::WithParamInterface<int> {
+ protected:
+  WideStatusLineTest() : BrowserTest(25, GetParam()) {}
+};
+
+TEST_P(WideStatusLineTest, TheLineSpansTheWidthAndThePathFieldGrows) {
+  const int w = GetParam();
+  Status.Init();
+  std::string expected =
+      " Pos:           Dir:" + std::string(static_cast<size_t>(w - 37), ' ') + "Xov v0.9 by Drel ";
+  expected[14] = static_cast<char>(179);
+  expected[static_cast<size_t>(w - 19)] = static_cast<char>(179);
+  EXPECT_EQ(screen.Now().Row(25), expected);
+  const int field = w - 21 - 22 + 1;  // columns 22 to three before the right bar
+  const std::string whole = "/" + std::string(static_cast<size_t>(field - 1), 'p');
+  struct Case {
+    std::string path, field;
+  } cases[] = {
+      {whole, whole},
+      {whole + "Z", "..." + whole.substr(4) + "Z"},
+      {"/pub", "/pub" + std::string(static_cast<size_t>(field - 4), ' ')},
+  };
+  for (const Case& c : cases) {
+    Status.SetDir(c.path);
+    std::string got;
+    for (int x = 22; x <= w - 21; ++x) got += static_cast<char>(Screen(x, 25).Chr);
+    EXPECT_EQ(got, c.field) << w;
+    EXPECT_EQ(Screen(w - 18, 25).Chr, 179);
+    EXPECT_EQ(Screen(w - 20, 25).Chr, ' ');
+    for (int x = 1; x <= w; ++x)
+      ASSERT_EQ(Screen(x, 25).Attr >> 4, 3) << "column " << x << " of " << w;
+  }
+}
+
+// A size change to another width redraws every row and the status line
+// at the new width before the next key is read.
+TEST_F(StatusLineTest, AResizeToAnotherWidthRedrawsEverythingAtIt) {
+  root.AddFile("a.txt", "first", 1024);
+  root.AddFile("b.txt", "second", 1024);
+  screen.Resize(30, 132);
+  screen.Resize(25, 80);
+  Browse();
+  const auto& fr = screen.frames();
+  ASSERT_EQ(fr.size(), 3u);
+  const Frame& wide = fr[1];
+  EXPECT_EQ(wide.cols, 132);
+  EXPECT_EQ(wide.rows, 30);
+  EXPECT_EQ(wide.Cols(30, 116, 132), "Xov v0.9 by Drel ");
+  EXPECT_EQ(wide.Chr(114, 30), 179);
+  EXPECT_EQ(wide.Cols(30, 16, 25), " Dir: Root");
+  for (int x = 1; x <= 132; ++x) {
+    ASSERT_EQ(wide.Attr(x, 1), 0x71) << "the bar, column " << x;
+    ASSERT_EQ(wide.Attr(x, 2) >> 4, 1) << "the second row, column " << x;
+  }
+  EXPECT_EQ(fr[2].Row(25), fr[0].Row(25)) << "back at 80 columns as before";
+  EXPECT_EQ(fr[2].Row(1), fr[0].Row(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideStatusLineTest, ::testing::Values(81, 120, 200));
+
 }  // namespace
 }  // namespace xov::browser::testing

@@ -170,5 +170,68 @@ TEST_F(ScreenTest, ResizeKeepsTheWidthAndChangesTheRows) {
   EXPECT_EQ(platform.cursor_row(), 43);
 }
 
+TEST(WideScreenTest, TheImageTakesThePlatformsWidthAndNeverLessThan80) {
+  struct Case {
+    int platform_cols, cols;
+  } cases[] = {{80, 80}, {120, 120}, {200, 200}, {79, 80}, {40, 80}};
+  for (const Case& c : cases) {
+    HeadlessPlatform platform(30, c.platform_cols);
+    AttachPlatform(platform);
+    EXPECT_EQ(ScrCols(), c.cols) << c.platform_cols;
+    EXPECT_EQ(ScrSize, 2u * c.cols * 30);
+    GoToXY(c.cols, 2);
+    EXPECT_EQ(Addr, 2u * (2 * c.cols - 1));
+    WriteStr("ab");  // the second character runs on to the next row
+    EXPECT_EQ(WhereX(), 2);
+    EXPECT_EQ(WhereY(), 3);
+    EXPECT_EQ(Screen(c.cols, 2).Chr, 'a');
+    EXPECT_EQ(Screen(1, 3).Chr, 'b');
+    HideCursor();
+    EXPECT_EQ(platform.cursor_col(), c.cols);
+    ShowScr();
+    EXPECT_EQ(platform.shown_cols(), c.cols);
+    EXPECT_EQ(platform.RowText(2).size(), static_cast<size_t>(c.cols));
+    DetachPlatform();
+  }
+}
+
+TEST(WideScreenTest, ResizeKeepsEachRowsLeftCellsAndBlanksNewOnes) {
+  HeadlessPlatform platform(25, 100);
+  AttachPlatform(platform);
+  for (int y = 1; y <= 25; ++y) {
+    GoToXY(1, y);
+    WriteStr("row" + std::to_string(y));
+    GoToXY(98, y);
+    WriteStr("end");
+  }
+  struct Case {
+    int rows, cols;
+    std::string row3_from_98;  // columns 98-100, or empty where they are gone
+  } cases[] = {
+      {25, 132, std::string("end")},
+      {30, 80, ""},
+      {24, 100, std::string(3, '\0')},  // cut off by the narrower image: blank when widened again
+  };
+  for (const Case& c : cases) {
+    ResizeImage(c.rows, c.cols);
+    EXPECT_EQ(ScrCols(), c.cols);
+    EXPECT_EQ(ScrRows(), c.rows);
+    EXPECT_EQ(Screen(1, 3).Chr, 'r') << c.cols;
+    EXPECT_EQ(Screen(4, 3).Chr, '3') << c.cols;
+    EXPECT_EQ(Screen(4, 24).Chr, '2') << c.cols;
+    if (!c.row3_from_98.empty()) {
+      std::string got;
+      for (int x = 98; x <= 100; ++x) got += static_cast<char>(Screen(x, 3).Chr);
+      EXPECT_EQ(got, c.row3_from_98) << c.cols;
+    }
+    if (c.rows > 25) {
+      EXPECT_EQ(Screen(1, c.rows).Chr, '\0') << "a new row is blank";
+    }
+  }
+  ResizeImage(25, 60);
+  EXPECT_EQ(ScrCols(), 80) << "never narrower than the layout";
+  DetachPlatform();
+}
+
 }  // namespace
 }  // namespace xov::console

@@ -169,15 +169,17 @@ TEST_P(Sizes, StartsAtTheSize) {
   EXPECT_TRUE(StatusShown(s));
   EXPECT_EQ(s.RowText(rows - 1).substr(0, 7),
             "f" + std::string(rows - 3 < 10 ? "0" : "") + std::to_string(rows - 3) + ".zip");
-  // The image is 80 columns wide: nothing of the list or the status line
-  // lies past it.
+  // The image is as wide as the terminal: the list's rows and the status
+  // line reach its last column, the program's name at the line's right end.
   for (int col = 81; col <= cols; ++col) {
-    for (int row : {1, rows - 1, rows}) {
-      EXPECT_EQ(s.Cell(col, row).ch, U' ') << col << "," << row;
-      EXPECT_NE(s.Cell(col, row).bg, Back) << col << "," << row;
-      EXPECT_NE(s.Cell(col, row).bg, StatBack) << col << "," << row;
-    }
+    EXPECT_EQ(s.Cell(col, 1).bg, Back) << col;
+    EXPECT_EQ(s.Cell(col, rows - 1).bg, HiBack) << col << ": the bar";
+    EXPECT_EQ(s.Cell(col, rows).bg, StatBack) << col;
   }
+  const std::string status = s.RowText(rows);
+  EXPECT_EQ(status.substr(status.size() - 17), "Xov v0.9 by Drel ") << status;
+  const int width = std::max(cols, 80);
+  EXPECT_EQ(s.Cell(width - 18, rows).ch, U'\u2502') << "the right bar stays beside the name";
   QuitNormally(s);
 }
 

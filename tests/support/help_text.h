@@ -27,8 +27,8 @@ inline constexpr std::array<std::string_view, 20> HelpText = {
     "  Alt-A : Search again          Esc   : Quit                ",
     "  Alt-H : Help                  Alt-G : Search all dirs     ",
     "  Right : Enter directory       Left  : Exit directory      ",
+    "  Alt-E : Text as UTF-8, Latin-1 or code page 437           ",
     "  \xFB     : File already in FILES.GET                         ",
-    "",
 };
 
 }  // namespace xov::test_support

@@ -238,6 +238,7 @@ CellInfo PtySession::Cell(int col, int row) const {
     throw std::out_of_range("cell outside the screen");
   CellInfo info;
   info.ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+  if (cell.chars[0] != 0) info.mark = static_cast<char32_t>(cell.chars[1]);
   info.fg = emu_->Colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   info.bg = emu_->Colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
   info.bold = cell.attrs.bold != 0;

@@ -36,6 +36,7 @@ struct PtyOptions {
 // other colour.
 struct CellInfo {
   char32_t ch = U' ';
+  char32_t mark = 0;  // the first combining mark on the character, if any
   int fg = -1;
   int bg = -1;
   bool bold = false;
