@@ -1,7 +1,10 @@
 // Program entry: the fixed run order from the command line to the exit code,
 // and the one place that turns every early end into its message and code.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -45,6 +48,28 @@ void EndOutOfMemory() {
   Print(kOutOfMemory);
   std::_Exit(203);
 }
+
+// Memory that runs out where no handler is (the initialisers of the
+// program's globals, before main) ends the run as it does anywhere else;
+// the report goes out with write, which takes no memory.
+[[noreturn]] void OnTerminate() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      ssize_t n = ::write(STDOUT_FILENO, kOutOfMemory.data(), kOutOfMemory.size());
+      (void)n;
+      std::_Exit(203);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+// Installed before the other globals are made (a lower priority number
+// comes first).
+struct InstallOnTerminate {
+  InstallOnTerminate() { std::set_terminate(OnTerminate); }
+} install_on_terminate __attribute__((init_priority(101)));
 
 // Leaves the full-screen mode so that a message after it lands on the
 // user's own screen.
