@@ -6,7 +6,7 @@
 // most of their time linking (2 million directories of one file each, or
 // SCALE times that), or the one given.
 //
-//   bench_signals [--runs N] [--scale SCALE] [--index FILE]
+//   bench_signals [--runs N] [--scale SCALE] [--index FILE] [--before OLD_XOV]
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,9 +40,34 @@ bool Stopped(pid_t pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
+// The program measured: this build's, or an earlier one's (--before).
+std::string program;
+
+// The program as a job of a shell with job control, as a user starts it:
+// a stopped program's process group must not be orphaned, or the kernel
+// drops Ctrl-Z's signal.
 e2e::PtyOptions Xov(const std::string& dir) {
   return e2e::PtyOptions{
-      {e2e::BuiltProgram("xov"), "00index.txt"}, "xterm-256color", 80, 25, dir, {}};
+      {"/bin/sh", "-c", "set -m; " + program + " 00index.txt"}, "xterm-256color", 80, 25, dir, {}};
+}
+
+// The program: the shell's one child, once it is there.
+pid_t ProgramOf(const e2e::PtySession& s) {
+  const pid_t sh = s.Pid();
+  std::ifstream children("/proc/" + std::to_string(sh) + "/task/" + std::to_string(sh) +
+                         "/children");
+  long pid = 0;
+  children >> pid;
+  return static_cast<pid_t>(pid);
+}
+
+// The process has ended (or is a zombie, its memory given back).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 // The load's time from the start-up screen to the first screen.
@@ -57,29 +83,46 @@ double LoadMs(const std::string& dir) {
   return ms;
 }
 
-// Sends `sig` `delay_ms` after the start-up screen is up: the time until
-// it took effect, or a negative number when the load ended first.
-double Latency(const std::string& dir, int sig, double delay_ms) {
+// The times from a signal to its effect: the terminal given back (a
+// terminating signal) or the program stopped (Ctrl-Z), and the program's
+// end (its memory given back to the kernel first).
+struct Took {
+  double effect = -1, exit = -1;
+};
+
+// Sends `sig` `delay_ms` after the start-up screen is up; nothing when the
+// load ended first.
+std::optional<Took> Latency(const std::string& dir, int sig, double delay_ms) {
   e2e::PtySession s(Xov(dir));
   if (!s.WaitForText("Parsing index file...", 30000))
     throw std::runtime_error("no start-up screen");
   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delay_ms * 1000)));
-  if (FirstScreenUp(s, 0)) return -1;
-  s.Kill(sig);
+  if (FirstScreenUp(s, 0)) return std::nullopt;
+  const pid_t xov = ProgramOf(s);
+  if (xov <= 0) throw std::runtime_error("no program under the shell");
+  ::kill(xov, sig);
   auto t0 = BenchClock::now();
-  double ms = -1;
+  Took took;
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
   if (sig == SIGTSTP) {
-    while (!Stopped(s.Pid()) && MsSince(t0) < 30000)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ms = MsSince(t0);
-    s.Kill(SIGKILL);
+    while (!Stopped(xov) && MsSince(t0) < 30000) pause();
+    took.effect = MsSince(t0);
+    ::kill(xov, SIGKILL);
+    ::kill(xov, SIGCONT);
   } else {
-    if (s.WaitExit(30000) != 128 + sig)
-      throw std::runtime_error("the run did not end with its code");
-    ms = MsSince(t0);
+    s.WaitUntil([&] { return !s.AltScreen(); }, 30000);
+    took.effect = MsSince(t0);
+    while (!Ended(xov) && MsSince(t0) < 30000) pause();
+    took.exit = MsSince(t0);
   }
-  return ms;
+  s.WaitExit(10000);
+  return took;
 }
+
+const struct {
+  const char* name;
+  int sig;
+} kSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGTSTP", SIGTSTP}};
 
 }  // namespace
 }  // namespace xov::bench
@@ -107,29 +150,41 @@ int main(int argc, char** argv) {
       f << "\n";
       for (uint64_t i = 0; i < n; ++i) f << 'd' << i << ":\nf.txt                 1  x\n\n";
     }
-    const double load = LoadMs(dir.Path());
-    std::printf("index: %s; the load %.0f ms from the start-up screen; %d signals of each kind\n",
-                given.empty() ? "2 M directories of one file each (scaled)" : given.c_str(), load,
-                args.runs);
-    std::printf("| signal | median ms | most ms | sent during the load |\n|---|---:|---:|---:|\n");
-    const struct {
-      const char* name;
-      int sig;
-    } signals[] = {
-        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGTSTP", SIGTSTP}};
-    for (const auto& sg : signals) {
-      std::vector<double> ms;
-      for (int r = 0; r < args.runs; ++r) {
-        double got = Latency(dir.Path(), sg.sig, load * (r + 0.5) / args.runs * 0.9);
-        if (got >= 0) ms.push_back(got);
+    std::vector<std::string> programs{xov::e2e::BuiltProgram("xov")};
+    if (!args.before.empty()) programs.push_back(args.before);
+    for (const std::string& p : programs) {
+      program = p;
+      const double load = LoadMs(dir.Path());
+      std::printf(
+          "\n%s on %s; the load %.0f ms from the start-up screen; %d signals of each kind\n",
+          p.c_str(), given.empty() ? "2 M directories of one file each (scaled)" : given.c_str(),
+          load, args.runs);
+      std::printf(
+          "| signal | effect ms, median | effect ms, most | end ms, median | end ms, most | sent "
+          "during the load |\n|---|---:|---:|---:|---:|---:|\n");
+      for (const auto& sg : kSignals) {
+        std::vector<double> effect, end;
+        for (int r = 0; r < args.runs; ++r) {
+          std::optional<Took> got = Latency(dir.Path(), sg.sig, load * (r + 0.5) / args.runs * 0.9);
+          if (!got) continue;
+          effect.push_back(got->effect);
+          if (got->exit >= 0) end.push_back(got->exit);
+        }
+        if (effect.empty()) {
+          std::printf("| %s | - | - | - | - | 0 |\n", sg.name);
+          continue;
+        }
+        char end_median[16] = "-", end_most[16] = "-";
+        if (!end.empty()) {
+          std::snprintf(end_median, sizeof end_median, "%.1f", Median(end));
+          std::snprintf(end_most, sizeof end_most, "%.1f",
+                        *std::max_element(end.begin(), end.end()));
+        }
+        std::printf("| %s | %.1f | %.1f | %s | %s | %zu |\n", sg.name, Median(effect),
+                    *std::max_element(effect.begin(), effect.end()), end_median, end_most,
+                    effect.size());
+        std::fflush(stdout);
       }
-      if (ms.empty()) {
-        std::printf("| %s | - | - | 0 |\n", sg.name);
-        continue;
-      }
-      std::printf("| %s | %.1f | %.1f | %zu |\n", sg.name, Median(ms),
-                  *std::max_element(ms.begin(), ms.end()), ms.size());
-      std::fflush(stdout);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_signals: %s\n", e.what());
