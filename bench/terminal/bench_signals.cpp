@@ -45,10 +45,15 @@ std::string program;
 
 // The program as a job of a shell with job control, as a user starts it:
 // a stopped program's process group must not be orphaned, or the kernel
-// drops Ctrl-Z's signal.
+// drops Ctrl-Z's signal (the shell then waits for a line, so that it stays
+// while the program is stopped).
 e2e::PtyOptions Xov(const std::string& dir) {
-  return e2e::PtyOptions{
-      {"/bin/sh", "-c", "set -m; " + program + " 00index.txt"}, "xterm-256color", 80, 25, dir, {}};
+  return e2e::PtyOptions{{"/bin/sh", "-c", "set -m; " + program + " 00index.txt; read x"},
+                         "xterm-256color",
+                         80,
+                         25,
+                         dir,
+                         {}};
 }
 
 // The program: the shell's one child, once it is there.
@@ -79,6 +84,8 @@ double LoadMs(const std::string& dir) {
   if (!FirstScreenUp(s, 120000)) throw std::runtime_error("no first screen");
   double ms = MsSince(t0);
   s.Send("\x1b");
+  s.WaitUntil([&] { return !s.AltScreen(); }, 10000);
+  s.Kill(SIGKILL);
   s.WaitExit(10000);
   return ms;
 }
@@ -115,6 +122,7 @@ std::optional<Took> Latency(const std::string& dir, int sig, double delay_ms) {
     while (!Ended(xov) && MsSince(t0) < 30000) pause();
     took.exit = MsSince(t0);
   }
+  s.Kill(SIGKILL);  // the shell, which waits for a line so as to keep the job
   s.WaitExit(10000);
   return took;
 }

@@ -440,15 +440,18 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
         }
       }
       tree::Part::MakeRoom(root, more);
+      const std::function<void()> report = [&] {
+        if (progress) progress(read, size);
+      };
       for (size_t i = 0; i < c.blocks.size(); ++i) {
-        if (i % kBlocksPerReport == kBlocksPerReport - 1 && progress) progress(read, size);
+        if (i % kBlocksPerReport == kBlocksPerReport - 1) report();
         const Chunk::Block& b = c.blocks[i];
         if (b.kind == Chunk::kRoot) {
           into = &root;
         } else if (b.kind == Chunk::kHeader) {
           into = root.FindDir(std::string_view(c.headers).substr(b.at, b.len));
         }
-        c.part.MoveBlock(i, into);
+        c.part.MoveBlock(i, into, report);
       }
     } catch (...) {
       failure = std::current_exception();

@@ -69,7 +69,7 @@ void Part::MakeRoom(DirO& top, const Count& more) {
   tree.table.Reserve(tree.dirs, more.dirs);
 }
 
-void Part::MoveBlock(size_t i, DirP into) {
+void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_then) {
   const Taken& b = blocks_[i];
   Store& tree = *into->store_;
   const uint64_t base = tree.files;
@@ -101,6 +101,7 @@ void Part::MoveBlock(size_t i, DirP into) {
   }
   DirP d = b.dir_f;
   for (uint32_t k = 0; k < b.dir_nr; ++k) {
+    if (k % 4096 == 4095 && now_and_then) now_and_then();
     DirP next = d->next_;
     d->mum_ = into;
     d->store_ = &tree;
