@@ -17,10 +17,12 @@ case "$mode" in
     ;;
 esac
 
-packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev)
+packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev libutf8proc-dev)
 if [[ $mode == test ]]; then
   # The fetcher's tests run a local FTP and HTTP server; its benchmark runs curl beside it.
-  packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base python3 python3-pyftpdlib curl)
+  # The terminal tests run the program inside a real tmux.
+  packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base python3 python3-pyftpdlib curl
+    tmux)
 fi
 
 missing=()

@@ -3,7 +3,9 @@
 // beside references measured in the same run: the file read in 8 KiB
 // pieces with its lines counted (the floor), `cat`, and optionally the
 // same load by an earlier build (--before its bench_load). With --deep, the
-// peak memory of indexes whose one header is D levels deep.
+// peak memory of indexes whose one header is D levels deep. Each index's
+// row is followed by the encoding the load guessed for it and the time of
+// the UTF-8 check behind the guess, on one thread.
 //
 //   bench_load [--dir DIR] [--runs N] [--keep] [--gen GEN.py] [--before OLD]
 //              [--deep D,D,...] [--shapes SCALE] [ENTRIES...]
@@ -14,6 +16,7 @@
 // realistic generator's indexes when --gen is given.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,7 @@
 #include "bench_common.h"
 #include "index/input.h"
 #include "index/parser.h"
+#include "index/utf8_check.h"
 #include "tree/item.h"
 
 namespace {
@@ -67,6 +71,32 @@ int ChildLoad(const char* path, bool in_order) {
   return 0;
 }
 
+// Runs in the child: the load's guess of the index's encoding, and the
+// best time of the UTF-8 check that makes it over the whole file on one
+// thread, fed in the reader's pieces from memory.
+int ChildGuess(const char* path, int runs) {
+  static xov::tree::RootO root;
+  xov::index::InputO in;
+  if (!in.Open(path)) return 3;
+  const bool utf8 = xov::index::InitRoot(root, in) == xov::console::Encoding::Utf8;
+  root.Done();
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = BenchClock::now();
+    xov::index::Utf8Check check;
+    for (size_t at = 0; at < bytes.size(); at += xov::index::InputO::BufSize)
+      check.Feed(bytes.data() + at, std::min(xov::index::InputO::BufSize, bytes.size() - at));
+    best = std::min(best, MsSince(t0));
+    if (check.IsUtf8() != utf8) return 4;
+  }
+  std::printf("%s; the UTF-8 check %.1f ms on one thread (%.0f GB/s)\n",
+              utf8 ? "UTF-8" : "code page 437", best,
+              static_cast<double>(bytes.size()) / best / 1e6);
+  return 0;
+}
+
 struct Loaded {
   std::vector<double> ms;
   long peak_kb = 0;
@@ -75,22 +105,27 @@ struct Loaded {
   double Median() const { return xov::bench::Median(ms); }
 };
 
+// One load of `path` by `program` (`how`: --child or --child-in-order),
+// added to `l`.
+void LoadOnce(const std::string& program, const std::string& path, Loaded& l,
+              const char* how = "--child") {
+  std::string out;
+  RunMs({program, how, path}, &out);
+  std::istringstream in(out);
+  double load = 0, free_ms = 0;
+  long peak = 0;
+  unsigned long long entries = 0;
+  if (!(in >> load >> free_ms >> peak >> entries))
+    throw std::runtime_error("no figures from the child");
+  l.ms.push_back(load);
+  l.peak_kb = std::max(l.peak_kb, peak);
+  l.entries = entries;
+}
+
 Loaded LoadRuns(const std::string& program, const std::string& path, int runs,
                 const char* how = "--child") {
   Loaded l;
-  for (int r = 0; r < runs; ++r) {
-    std::string out;
-    RunMs({program, how, path}, &out);
-    std::istringstream in(out);
-    double load = 0, free_ms = 0;
-    long peak = 0;
-    unsigned long long entries = 0;
-    if (!(in >> load >> free_ms >> peak >> entries))
-      throw std::runtime_error("no figures from the child");
-    l.ms.push_back(load);
-    l.peak_kb = std::max(l.peak_kb, peak);
-    l.entries = entries;
-  }
+  for (int r = 0; r < runs; ++r) LoadOnce(program, path, l, how);
   return l;
 }
 
@@ -249,6 +284,8 @@ void Shapes(const std::string& dir, const std::string& gen, double scale, bool k
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2], false);
   if (argc == 3 && std::strcmp(argv[1], "--child-in-order") == 0) return ChildLoad(argv[2], true);
+  if (argc == 4 && std::strcmp(argv[1], "--guess") == 0)
+    return ChildGuess(argv[2], std::atoi(argv[3]));
   std::string dir = "/tmp";
   bool keep = false;
   std::vector<uint64_t> depths;
@@ -289,13 +326,19 @@ int main(int argc, char** argv) {
       ReadFloorMs(path);  // brings the file into the page cache
       double fl = BestFloorMs(path, runs), ct = 1e300;
       for (int r = 0; r < runs; ++r) ct = std::min(ct, CatMs(path));
-      Loaded now = LoadRuns(Self(), path, runs);
+      // With an earlier build the two load in turn, so that other work on
+      // the machine, and whatever favours the second of two, weighs on both.
+      Loaded now, then;
+      for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 1 && !before.empty()) LoadOnce(before, path, then);
+        LoadOnce(Self(), path, now);
+        if (r % 2 == 0 && !before.empty()) LoadOnce(before, path, then);
+      }
       double mb = static_cast<double>(ix.bytes) / 1e6;
       double peak = static_cast<double>(now.peak_kb) * 1024 / 1e6;
       char load[40], old[40] = "-", old_x[16] = "-";
       std::snprintf(load, sizeof load, "%.1f (%.1f)", now.Best(), now.Median());
       if (!before.empty()) {
-        Loaded then = LoadRuns(before, path, runs);
         std::snprintf(old, sizeof old, "%.1f (%.1f)", then.Best(), then.Median());
         std::snprintf(old_x, sizeof old_x, "%.2f", then.Best() / fl);
       }
@@ -303,6 +346,9 @@ int main(int argc, char** argv) {
                   ix.kind.c_str(), static_cast<unsigned long long>(files), mb, fl, ct, load,
                   now.Best() / fl, now.Best() / ct,
                   now.Best() * 1e6 / static_cast<double>(now.entries), peak, peak / mb, old, old_x);
+      std::string guess;
+      RunMs({Self(), "--guess", path, std::to_string(runs)}, &guess);
+      std::printf("%5s %9s read as %s", "", "", guess.c_str());
       std::fflush(stdout);
       if (!keep) std::remove(path.c_str());
     }

@@ -4,13 +4,16 @@
 // the rest is the file. The tree must be consistent whatever the input, the
 // same whatever the piece size; a format error must be reported with a
 // position inside the file; the searches over packed text must agree with
-// the plain entry-by-entry test. The file is also parsed on several threads
-// (cut at every place they may cut a file this small): the same tree, the
-// same order of the whole-tree search, the same error.
+// the plain entry-by-entry test, also when the text is read as UTF-8. The
+// file is also parsed on several threads (cut at every place they may cut a
+// file this small): the same tree, the same order of the whole-tree search,
+// the same error, the same guess of the encoding (on which the lines read
+// by character columns depend).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "index/input.h"
 #include "index/parser.h"
 #include "tree/find.h"
+#include "tree/fold.h"
 #include "tree/item.h"
 #include "tree/search.h"
 
@@ -45,7 +49,7 @@ std::vector<ItemP> CheckTree(const DirO& root) {
     uint32_t files = 0, dirs = 0;
     for (auto f = d->FileF(); f; f = f->NextFile(), ++files) {
       Check(f->Mum() == d && !f->IsDir());
-      Check(f->Desc().size() <= xov::tree::DescMax);
+      Check(f->Desc().size() < size_t{1} << 32);
       Check(f->Size() >= 0);
       all.push_back(f);
     }
@@ -82,8 +86,24 @@ int MakeInput(const uint8_t* data, size_t size, bool pipe_it, int& other) {
   return done == size ? fd : (close(fd), -1);
 }
 
+// The UTF-8 match by its definition: at some character of `text`, the
+// characters that follow, folded, are those of `sub`.
+bool FoldedIn(std::string_view sub, std::string_view text) {
+  const std::vector<char32_t> want = xov::tree::FoldedCharacters(sub);
+  if (want.empty()) return text.empty();
+  std::vector<char32_t> have;
+  for (size_t at = 0, len; at < text.size(); at += len)
+    have.push_back(
+        xov::tree::FoldCase(xov::tree::DecodeUtf8(text.data() + at, text.size() - at, len)));
+  for (size_t i = 0; i + want.size() <= have.size(); ++i)
+    if (std::equal(want.begin(), want.end(), have.begin() + static_cast<std::ptrdiff_t>(i)))
+      return true;
+  return false;
+}
+
 struct Outcome {
   std::optional<xov::index::FormatError> error;
+  xov::console::Encoding guess = xov::console::Encoding::Cp437;
   size_t entries = 0;
 };
 
@@ -97,7 +117,7 @@ Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t pi
   if (in.Open("/proc/self/fd/" + std::to_string(fd))) {
     uint64_t last = 0;
     try {
-      xov::index::InitRoot(
+      out.guess = xov::index::InitRoot(
           root, in,
           [&](uint64_t read, uint64_t file_size) {
             Check(read >= last && read <= size && (pipe_it ? file_size == 0 : file_size == size));
@@ -138,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(got.error.has_value() == want.error.has_value());
   if (got.error)
     Check(got.error->position == want.error->position && got.error->line == want.error->line);
+  // The guess, and with it whether lines read by character columns count
+  // (the error otherwise), does not depend on how the file came in.
+  Check(got.error || got.guess == want.guess);
 
   // On several threads: the same tree, entry by entry, and the same error.
   static xov::tree::RootO threaded;
@@ -151,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(static_cast<xov::tree::FileP>(a)->Size() == static_cast<xov::tree::FileP>(b)->Size());
   }
   Check(split.error.has_value() == want.error.has_value());
+  Check(split.error || split.guess == want.guess);
   if (split.error)
     Check(split.error->position == want.error->position && split.error->line == want.error->line);
   for (std::string_view s : {std::string_view(), std::string_view("a")}) {
@@ -166,6 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t plain = 0;
   for (ItemP i : all) plain += i->Matches(sub);
   Check(xov::tree::FindAll(root, sub).size() == plain);
+  // Read as UTF-8: the scans of packed text against the definition.
+  if (!sub.empty()) {
+    size_t folded = 0;
+    for (ItemP i : all) folded += FoldedIn(sub, i->Desc()) || FoldedIn(sub, i->Name());
+    Check(xov::tree::FindAll(root, sub, true).size() == folded);
+  }
   std::vector<ItemP> list;
   for (auto d = root.DirF(); d; d = d->NextDir()) list.push_back(d);
   for (auto f = root.FileF(); f; f = f->NextFile()) list.push_back(f);

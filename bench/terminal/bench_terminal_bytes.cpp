@@ -1,15 +1,19 @@
 // Terminal-bytes benchmark: the bytes the program writes to an 80 x 25
 // xterm-256color pseudo-terminal per key on a 1,000,000-entry index, beside
-// `less` on the same file in the same run; and the time from starting the
-// program to its first screen, beside the plain load time of bench_load.
+// `less` on the same file in the same run; the first screen, a move, a
+// page, Ctrl-L and a resize under xterm-256color, tmux-256color (in a tmux
+// pane and out of one), screen-256color and linux at 80 x 25 and 200 x 60,
+// beside less; and the time from starting the program to its first screen,
+// beside the plain load time of bench_load.
 //
-//   bench_terminal_bytes [--presses N] [--runs N] [--keep]
+//   bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py] [--before XOV]
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +46,8 @@ struct Options {
   int presses = 10;
   int runs = 5;
   bool keep = false;
+  std::string gen;     // an archive-shaped generator, run as python3 GEN N OUT --seed 1
+  std::string before;  // an earlier build's xov, measured beside this one in the table
 };
 
 PtyOptions Xov(const std::string& dir) {
@@ -148,6 +154,172 @@ std::vector<Row> MeasureLess(const std::string& less, const std::string& file, i
   return rows;
 }
 
+// The terminals of the table by terminal type. A tmux pane is a session
+// the tmux server that TMUX names started; here this process starts the
+// program's session, so a TMUX naming it makes the program a pane, as
+// tmux's own panes are.
+struct TermKind {
+  const char* label;
+  const char* term;
+  bool pane;
+};
+constexpr TermKind kTerms[] = {
+    {"xterm-256color", "xterm-256color", false},
+    {"tmux-256color pane", "tmux-256color", true},
+    {"tmux-256color no pane", "tmux-256color", false},
+    {"screen-256color", "screen-256color", false},
+    {"linux", "linux", false},
+};
+
+std::vector<std::pair<std::string, std::string>> PaneEnv(bool pane) {
+  if (!pane) return {{"TMUX", ""}};
+  return {{"TMUX", "/tmp/tmux-bench/default," + std::to_string(getpid()) + ",0"}};
+}
+
+// One run's figures; -1 where the index gives no such key.
+struct Figures {
+  double first = -1, move = -1, page = -1, page_top = -1, ctrl_l = -1, resize = -1;
+};
+
+// Bytes until the output has been quiet after a size change by one row.
+double ResizeBytes(PtySession& s) {
+  s.ResetByteCount();
+  s.Resize(s.Cols(), s.Rows() + 1);
+  if (!s.WaitSettled(kQuietMs * 2, 10000)) throw std::runtime_error("the output never settled");
+  return static_cast<double>(s.BytesReceived());
+}
+
+// The mean of `times` presses of `key`, or -1 for none.
+double MeanBytes(PtySession& s, const char* key, long times) {
+  std::vector<double> bytes;
+  for (long i = 0; i < times; ++i) bytes.push_back(BytesFor(s, key));
+  return bytes.empty() ? -1 : Mean(bytes);
+}
+
+// The first screen, moves within the page (Down, then Up as often), PgDn
+// from the first entry to the last, Ctrl-L and a resize on the generated
+// index; page downs that each show a whole new page on the flat one (the
+// generated root is too short for them).
+Figures XovFigures(const std::string& xov, const std::string& gen_dir, const std::string& flat_dir,
+                   const TermKind& t, int cols, int rows, int presses) {
+  Figures f;
+  {
+    PtySession s(PtyOptions{{xov, "00index.txt"}, t.term, cols, rows, gen_dir, PaneEnv(t.pane)});
+    if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
+      throw std::runtime_error("xov showed no first screen:\n" + s.ScreenText());
+    f.first = static_cast<double>(s.BytesReceived());
+    long within = std::min<long>({presses, ShownCount(s) - 1, rows - 2});
+    std::vector<double> moves;
+    for (long i = 0; i < within; ++i) moves.push_back(BytesFor(s, kDown));
+    for (long i = 0; i < within; ++i) moves.push_back(BytesFor(s, kUp));
+    if (!moves.empty()) f.move = Mean(moves);
+    // PgDn from the first entry, each press until the last entry: the bar
+    // moves, then the list scrolls by what is left.
+    std::vector<double> pages;
+    for (long at = 0, count = ShownCount(s); at + 1 < count;
+         at = std::min(count - 1, at + rows - 2))
+      pages.push_back(BytesFor(s, kPgDn));
+    if (!pages.empty()) f.page_top = Mean(pages);
+    f.ctrl_l = BytesFor(s, "\x0c");
+    f.resize = ResizeBytes(s);
+    s.Send("\x1b");
+    s.WaitExit(3000);
+  }
+  PtySession s(PtyOptions{{xov, "00index.txt"}, t.term, cols, rows, flat_dir, PaneEnv(t.pane)});
+  if (!FirstScreenUp(s) || !s.WaitSettled(kQuietMs * 2, 10000))
+    throw std::runtime_error("xov showed no first screen on the flat index");
+  Untimed(s, kDown, rows - 2);  // the bar to the bottom row
+  f.page = MeanBytes(s, kPgDn, presses);
+  s.Send("\x1b");
+  s.WaitExit(3000);
+  return f;
+}
+
+// less on the generated file: its first screen, a line down (j), a page
+// down (space), Ctrl-L and a resize.
+Figures LessFigures(const std::string& less, const std::string& file, const char* term, int cols,
+                    int rows, int presses) {
+  PtyOptions o{
+      {less, file}, term,
+      cols,         rows,
+      "",           {{"LESS", ""}, {"LESSOPEN", ""}, {"LESSCLOSE", ""}, {"LESSHISTFILE", "-"}}};
+  PtySession s(o);
+  if (!s.WaitSettled(300, 10000)) throw std::runtime_error("less never settled");
+  Figures f;
+  f.first = static_cast<double>(s.BytesReceived());
+  f.move = MeanBytes(s, "j", presses);
+  f.page = MeanBytes(s, " ", presses);
+  f.ctrl_l = BytesFor(s, "\x0c");
+  f.resize = ResizeBytes(s);
+  s.Send("q");
+  s.WaitExit(3000);
+  return f;
+}
+
+// Median of the runs, with their range when they differ.
+std::string Cell(const std::vector<double>& runs) {
+  std::vector<double> v;
+  for (double x : runs)
+    if (x >= 0) v.push_back(x);
+  if (v.empty()) return "-";
+  char text[64];
+  double lo = *std::min_element(v.begin(), v.end()), hi = Max(v);
+  if (hi - lo < 0.5)
+    std::snprintf(text, sizeof text, "%.0f", Median(v));
+  else
+    std::snprintf(text, sizeof text, "%.0f (%.0f-%.0f)", Median(v), lo, hi);
+  return text;
+}
+
+// The byte table: for each size, the program under each terminal type,
+// then less, each figure the median of `runs` runs.
+void TerminalTable(const std::string& gen_dir, const std::string& flat_dir,
+                   const std::optional<std::string>& less, const std::string& gen_file,
+                   const Options& opt) {
+  const int runs = opt.runs, presses = opt.presses;
+  constexpr double Figures::*kFields[] = {&Figures::first,    &Figures::move,   &Figures::page,
+                                          &Figures::page_top, &Figures::ctrl_l, &Figures::resize};
+  constexpr const char* kNames[] = {"first screen",  "move (less: j)", "page (less: space)",
+                                    "PgDn from top", "Ctrl-L",         "resize by a row"};
+  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
+    std::vector<std::string> labels;
+    std::vector<std::vector<Figures>> columns;
+    std::vector<std::pair<std::string, std::string>> builds = {{"xov ", e2e::BuiltProgram("xov")}};
+    if (!opt.before.empty()) builds.emplace_back("before ", opt.before);
+    for (const auto& [name, xov] : builds) {
+      for (const TermKind& t : kTerms) {
+        labels.push_back(name + t.label);
+        columns.emplace_back();
+        for (int r = 0; r < runs; ++r)
+          columns.back().push_back(XovFigures(xov, gen_dir, flat_dir, t, cols, rows, presses));
+      }
+    }
+    if (less) {
+      for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        labels.push_back(std::string("less ") + term);
+        columns.emplace_back();
+        for (int r = 0; r < runs; ++r)
+          columns.back().push_back(LessFigures(*less, gen_file, term, cols, rows, presses));
+      }
+    }
+    std::printf("bytes at %d x %d, median of %d runs (range when they differ):\n", cols, rows,
+                runs);
+    std::printf("  %-26s", "");
+    for (const char* name : kNames) std::printf(" | %-14s", name);
+    std::printf("\n");
+    for (size_t c = 0; c < labels.size(); ++c) {
+      std::printf("  %-26s", labels[c].c_str());
+      for (auto field : kFields) {
+        std::vector<double> v;
+        for (const Figures& f : columns[c]) v.push_back(f.*field);
+        std::printf(" | %-14s", Cell(v).c_str());
+      }
+      std::printf("\n");
+    }
+    std::printf("\n");
+  }
+}
+
 // Spawn to the first screen (entry 1 in the position field), in ms.
 double FirstScreenMs(const std::string& dir) {
   auto t0 = Clock::now();
@@ -195,9 +367,18 @@ int Run(const Options& opt) {
   ScratchDir gen_dir("bench_bytes_gen", opt.keep);
   ScratchDir flat_dir("bench_bytes_flat", opt.keep);
   std::string gen = gen_dir.File("00index.txt"), flat = flat_dir.File("00index.txt");
-  auto g = WriteIndex(gen, 1000000);
+  GeneratedIndex g{};
+  if (opt.gen.empty()) {
+    g = WriteIndex(gen, 1000000);
+  } else {
+    std::string cmd = "python3 '" + opt.gen + "' 1000000 '" + gen + "' --seed 1 >/dev/null";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the generator failed: " + cmd);
+    g.files = 1000000;
+    g.bytes = std::filesystem::file_size(gen);
+  }
   auto f = WriteFlatIndex(flat, 1000000);
-  std::printf("generated index: %llu files + %llu directories, %.1f MB (%s)\n",
+  std::printf("generated index (%s): %llu files + %llu directories, %.1f MB (%s)\n",
+              opt.gen.empty() ? "built-in generator" : opt.gen.c_str(),
               static_cast<unsigned long long>(g.files), static_cast<unsigned long long>(g.dirs),
               static_cast<double>(g.bytes) / 1e6, gen.c_str());
   std::printf("flat index: one directory of %llu files, %.1f MB (%s)\n\n",
@@ -213,6 +394,8 @@ int Run(const Options& opt) {
   } else {
     std::printf("less not installed (apt-get install -y less): no comparison\n\n");
   }
+
+  TerminalTable(gen_dir.Path(), flat_dir.Path(), FindLess(), gen, opt);
 
   FirstScreens("generated index", gen_dir.Path(), opt.runs);
   FirstScreens("flat index", flat_dir.Path(), opt.runs);
@@ -233,8 +416,14 @@ int main(int argc, char** argv) {
       opt.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--keep") {
       opt.keep = true;
+    } else if (a == "--gen" && i + 1 < argc) {
+      opt.gen = argv[++i];
+    } else if (a == "--before" && i + 1 < argc) {
+      opt.before = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench_terminal_bytes [--presses N] [--runs N] [--keep]\n");
+      std::fprintf(stderr,
+                   "usage: bench_terminal_bytes [--presses N] [--runs N] [--keep] [--gen GEN.py] "
+                   "[--before XOV]\n");
       return 2;
     }
   }

@@ -1,6 +1,7 @@
 // Row layouts: name, size or counts, description, cut at the last column.
 #include "browser/item_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "browser/marks.h"
@@ -22,6 +23,13 @@ constexpr int64_t SizeEnd = 24, DirNrEnd = 18, FileNrEnd = 24;
 constexpr int FlashSteps = 15;
 constexpr uint16_t FlashStepMs = 10;
 
+// At 80 columns a description takes at most 54 columns, which leaves the
+// last column blank as it always was; a wider screen gives it as many more
+// as it has columns.
+int64_t DescCols() {
+  return 54 + std::max(0, ScrCols() - 80);
+}
+
 void FileRow(RowText& r, const tree::FileO& f) {
   r.Text(f.Name());
   r.Sp(1);
@@ -34,7 +42,7 @@ void FileRow(RowText& r, const tree::FileO& f) {
   } else {
     r.Sp(2);
   }
-  r.Text(f.Desc());
+  r.Text(f.Desc(), DescCols());
 }
 
 void DirRow(RowText& r, const tree::DirO& d) {
@@ -42,7 +50,7 @@ void DirRow(RowText& r, const tree::DirO& d) {
   r.Int(d.DirNr(), DirNrEnd - r.Col());
   r.Int(d.FileNr(), FileNrEnd - r.Col());
   r.Sp(2);
-  r.Text(d.Desc());
+  r.Text(d.Desc(), DescCols());
 }
 
 // A normal row sets only its text colour and keeps the current (blue)

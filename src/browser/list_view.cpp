@@ -10,11 +10,14 @@
 #include "browser/encoding_window.h"
 #include "browser/help_window.h"
 #include "browser/search_window.h"
+#include "browser/typed_text.h"
 #include "browser/window.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/screen.h"
 #include "tree/find.h"
+#include "tree/fold.h"
 #include "tree/upper.h"
 
 namespace xov::browser {
@@ -197,7 +200,7 @@ void ListViewO::ActOnKey() {
       return;
     }
   }
-  if (k.ch != 0) LetterJump(k.ch);
+  if (k.ch != 0 || k.text != 0) LetterJump(k);
 }
 
 int64_t ListViewO::Page() const {
@@ -255,7 +258,7 @@ bool ListViewO::IsDir(int64_t at) const {
 void ListViewO::FindEverywhere() {
   std::optional<std::string> text = AskFindAll(*this);
   if (!text) return;
-  std::vector<tree::ItemP> found = tree::FindAll(Root, *text);
+  std::vector<tree::ItemP> found = tree::FindAll(Root, *text, ViewEncoding() == Encoding::Utf8);
   if (found.empty()) {
     Beep();
     return;
@@ -280,12 +283,26 @@ void ListViewO::EnterAction() {
   }
 }
 
-void ListViewO::LetterJump(uint8_t k) {
+void ListViewO::LetterJump(const KeyStroke& k) {
+  // An ASCII key (a control too) is the byte it is, in any encoding; beyond
+  // ASCII, the character in the index's encoding. In UTF-8 the first
+  // character of a name counts, its case folded.
+  const Encoding view = ViewEncoding();
+  const bool ascii = k.text == 0 && k.ch < 0x80;
+  const std::string typed = ascii ? std::string(1, static_cast<char>(k.ch)) : TypedBytes(k, view);
+  if (typed.empty()) {
+    Beep();
+    return;
+  }
+  const bool folded = !ascii && view == Encoding::Utf8;
+  const char32_t want = folded ? tree::FirstFolded(typed) : Upper(static_cast<uint8_t>(typed[0]));
   int64_t at = Cur;
   for (;;) {
     at = at + 1 == Count ? 0 : at + 1;
     std::string_view name = Items[static_cast<size_t>(at)]->Name();
-    if (!name.empty() && Upper(static_cast<uint8_t>(name.front())) == k) break;
+    if (!name.empty() &&
+        (folded ? tree::FirstFolded(name) : Upper(static_cast<uint8_t>(name.front()))) == want)
+      break;
     if (at == ShownCur) break;
   }
   Cur = at;

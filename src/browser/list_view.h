@@ -10,6 +10,7 @@
 #include "browser/backdrop.h"
 #include "browser/session.h"
 #include "browser/status_line.h"
+#include "console/platform.h"
 #include "tree/item.h"
 
 namespace xov::browser {
@@ -85,7 +86,7 @@ class ListViewO final : public Backdrop {
   // Enter on a directory; nothing on a file.
   void OpenDir();
 
-  void LetterJump(uint8_t k);
+  void LetterJump(const console::KeyStroke& k);
   void MoveStep();
 
   tree::DirO* Dir;  // null for found entries

@@ -1,6 +1,7 @@
 // Composing and writing a row cut at its last column.
 #include "browser/row_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace xov::browser {
@@ -15,6 +16,12 @@ void RowText::Str(std::string_view s) {
 
 void RowText::Text(std::string_view s) {
   Add(s, console::ViewEncoding());
+}
+
+void RowText::Text(std::string_view s, int64_t cols) {
+  const int64_t end = std::min(static_cast<int64_t>(cells_.size()), len_ + cols);
+  if (len_ >= end) return;
+  len_ = console::LayOutText(s, console::ViewEncoding(), cells_.data(), len_, end);
 }
 
 void RowText::Chr(uint8_t c) {

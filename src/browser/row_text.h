@@ -14,8 +14,10 @@ class RowText {
  public:
   // The program's own text: code page 437, a byte a cell.
   void Str(std::string_view s);
-  // The index's text (names, descriptions), in the run's encoding.
+  // The index's text (names, descriptions), in the run's encoding; with
+  // `cols`, no more of it than that many columns.
   void Text(std::string_view s);
+  void Text(std::string_view s, int64_t cols);
   void Sp(int64_t n);
   void Chr(uint8_t c);
   // v in decimal, right-aligned in a field of w cells; never cut.

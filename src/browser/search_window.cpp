@@ -1,16 +1,19 @@
 // The search prompt's window, its edit rules, and the wrapping search.
 #include "browser/search_window.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/session.h"
+#include "browser/typed_text.h"
 #include "browser/window.h"
 #include "console/colours.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/text_cells.h"
 #include "tree/search.h"
 
 namespace xov::browser {
@@ -25,7 +28,23 @@ namespace {
 constexpr int Left = 20, WinTop = 10;
 constexpr int FieldWidth = 28, RightEnd = 2;
 // One cell stays free so that the cursor after the text is in the field.
+// The limit counts characters, which in UTF-8 take several bytes.
 constexpr size_t MaxText = FieldWidth - 1;
+
+// The cell a typed character shows in: its code page byte in code page
+// 437, else the character itself when it takes one column (a wide one or
+// a mark shows as '?', so that the field keeps a cell per character).
+Cell CellOf(const KeyStroke& k) {
+  Cell cell;
+  if (ViewEncoding() == Encoding::Cp437 || k.text == 0) {
+    cell.chr = k.ch;
+    return cell;
+  }
+  const Placed placed = PlaceCodePoint(k.text);
+  if (placed.cols == 1) return placed.cell;
+  cell.chr = '?';
+  return cell;
+}
 
 class SearchPrompt {
  public:
@@ -52,7 +71,7 @@ class SearchPrompt {
     GoToXY(field_col_, WinTop + 1);
     WriteSp(FieldWidth);
     GoToXY(field_col_, WinTop + 1);
-    WriteStr(Text());
+    for (const Typed& t : typed_) WriteCells(&t.cell, 1);
   }
 
   // Shows the screen with the hardware cursor just after the text.
@@ -63,44 +82,54 @@ class SearchPrompt {
 
   void Clear() {
     GoToXY(field_col_, WinTop + 1);
-    WriteSp(static_cast<int>(len_));
+    WriteSp(static_cast<int>(typed_.size()));
     GoToXY(field_col_, WinTop + 1);
-    len_ = 0;
+    typed_.clear();
+    text_.clear();
   }
 
-  void Add(uint8_t ch) {
-    if (len_ == MaxText) {
-      Beep();
-      return;
-    }
-    Take(ch);
+  // A typed character; the bell when the field is full or the index's
+  // encoding has no such character.
+  void Add(const KeyStroke& k) {
+    if (typed_.size() == MaxText || !Take(k)) Beep();
   }
 
-  // Adds a character when there is room, without a word when there is none.
-  void Take(uint8_t ch) {
-    if (len_ == MaxText) return;
-    WriteChr(ch);
-    text_[len_++] = static_cast<char>(ch);
+  // Adds a character when there is room and the encoding has it, without a
+  // word otherwise; whether it was added.
+  bool Take(const KeyStroke& k) {
+    if (typed_.size() == MaxText) return true;
+    const std::string bytes = TypedBytes(k, ViewEncoding());
+    if (bytes.empty()) return false;
+    typed_.push_back({bytes.size(), CellOf(k)});
+    text_ += bytes;
+    WriteCells(&typed_.back().cell, 1);
+    return true;
   }
 
   void Erase() {
-    if (len_ == 0) {
+    if (typed_.empty()) {
       Beep();
       return;
     }
     Addr -= 2;
     WriteChr(' ');
     Addr -= 2;
-    --len_;
+    text_.resize(text_.size() - typed_.back().bytes);
+    typed_.pop_back();
   }
 
-  std::string_view Text() const { return {text_.data(), len_}; }
+  std::string_view Text() const { return text_; }
 
  private:
+  // A typed character: its bytes at the end of text_, its cell in the field.
+  struct Typed {
+    size_t bytes;
+    Cell cell;
+  };
   std::string_view label_;
   int field_col_;
-  std::array<char, MaxText> text_{};
-  size_t len_ = 0;
+  std::string text_;  // in the index's encoding
+  std::vector<Typed> typed_;
 };
 
 // The prompt's loop: the typed text on Enter, nothing on Esc or when the
@@ -123,13 +152,13 @@ std::optional<std::string> AskText(Backdrop& back, std::string_view label) {
     } else if (pasting) {
       // Pasted text counts as typed characters; its line ends and
       // other controls are dropped, and so is what does not fit.
-      if (k.ch >= 32) prompt.Take(k.ch);
+      prompt.Take(k);
     } else if (k.ch == Enter || k.ch == Esc) {
       break;
+    } else if (k.text != 0 || k.ch >= 32) {
+      prompt.Add(k);
     } else if (k.ch == 0) {
       if (k.scan == Home) prompt.Clear();
-    } else if (k.ch >= 32) {
-      prompt.Add(k.ch);
     } else if (k.ch == BackS) {
       prompt.Erase();
     }
@@ -155,7 +184,7 @@ std::optional<std::string> AskFindAll(Backdrop& back) {
 }
 
 int64_t SearchNext(std::span<const tree::ItemP> items, int64_t cur) {
-  return tree::NextMatch(items, cur, SStr);
+  return tree::NextMatch(items, cur, SStr, ViewEncoding() == Encoding::Utf8);
 }
 
 }  // namespace xov::browser

@@ -7,7 +7,7 @@ namespace xov::console {
 
 KeyStroke ReadKeyStroke() {
   KeyStroke k = CurrentPlatform().ReadKey();
-  if (!k.Extended()) return {k.ch, 0};
+  if (!k.Extended() || k.text != 0) return {k.Extended() ? uint8_t{0} : k.ch, 0, k.text};
   // A new size takes effect before anyone sees the key, so the caller's
   // redraw already works on an image of the right size.
   if (k.scan == ResizeScan) ResizeImage(CurrentPlatform().Rows(), CurrentPlatform().Cols());

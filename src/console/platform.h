@@ -10,10 +10,14 @@
 namespace xov::console {
 
 // One keystroke as the PC keyboard reports it: a character code, or 0 and a
-// scan code for keys without a character of their own.
+// scan code for keys without a character of their own. A typed character
+// beyond ASCII also comes as Unicode in `text`, for an index read in another
+// encoding than code page 437; `ch` is then its code page byte, or 0 (and
+// scan 0) when the code page has none.
 struct KeyStroke {
   uint8_t ch = 0;
   uint8_t scan = 0;
+  char32_t text = 0;
 
   static constexpr KeyStroke Chr(uint8_t c) { return {c, 0}; }
   static constexpr KeyStroke Ext(uint8_t scan_code) { return {0, scan_code}; }

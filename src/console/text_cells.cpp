@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <optional>
 
 #include "console/cp437.h"
 
@@ -173,6 +174,13 @@ std::string_view EncodingName(Encoding enc) {
       break;
   }
   return "code page 437";
+}
+
+std::optional<uint8_t> Latin1Byte(char32_t c) {
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<uint8_t>(c);
+  for (uint8_t i = 0; i < 32; ++i)
+    if (kWin1252[i] != 0 && kWin1252[i] == c) return static_cast<uint8_t>(0x80 + i);
+  return std::nullopt;
 }
 
 }  // namespace xov::console

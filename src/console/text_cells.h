@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/encoding.h"
@@ -48,6 +49,11 @@ struct Placed {
   int cols;
 };
 Placed PlaceCodePoint(char32_t cp);
+
+// The Latin-1 byte that shows `c` (the inverse of the layout's reading of
+// Latin-1, with Windows-1252's characters in 0x80-0x9F), if any: what a
+// typed character stands for in a Latin-1 index.
+std::optional<uint8_t> Latin1Byte(char32_t c);
 
 // The encoding's name as the user sees it.
 std::string_view EncodingName(Encoding enc);

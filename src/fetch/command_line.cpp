@@ -32,6 +32,9 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
     if (a == "-h" || a == "--help") {
       o.help = true;
       return o;
+    } else if (a == "--version") {
+      o.version = true;
+      return o;
     } else if (a == "-o") {
       if (!value(v) || v.empty()) return UsageError{"-o needs a directory"};
       o.out_dir = v;
@@ -40,14 +43,14 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
       if (!value(v)) return UsageError{"-m needs SERVER=URL"};
       size_t eq = v.find('=');
       if (eq == std::string::npos || eq == 0)
-        return UsageError{"-m needs SERVER=URL, not \"" + v + "\""};
+        return UsageError{"-m needs SERVER=URL, not \"" + WithoutPassword(v) + "\""};
       std::string url = v.substr(eq + 1);
       if (!IsServerUrl(url))
-        return UsageError{"-m " + v.substr(0, eq) +
+        return UsageError{"-m " + WithoutPassword(v.substr(0, eq)) +
                           ": the URL must start with ftp://, http:// or https:// and a host, "
                           "with no blank or control character"};
       if (!IsBaseUrl(url))
-        return UsageError{"-m " + v.substr(0, eq) +
+        return UsageError{"-m " + WithoutPassword(v.substr(0, eq)) +
                           ": the URL can hold no \"?\" nor \"#\": each entry's path follows it"};
       o.mirrors[v.substr(0, eq)] = url;
       selection_options = true;
@@ -86,7 +89,7 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
 std::string HelpText() {
   return "Usage: xov-get [-o DIR] [-m SERVER=URL]... [-j N] [-n] [FILES.GET]\n"
          "       xov-get --index URL [-o DIR]\n"
-         "       xov-get -h\n"
+         "       xov-get -h | --version\n"
          "\n"
          "Fetches the files picked in Xov, as listed in FILES.GET (the one in the\n"
          "current directory when none is given), keeping their paths below DIR.\n"
@@ -99,13 +102,20 @@ std::string HelpText() {
          "  -j N            downloads at once, 1 to 16 (default 4)\n"
          "  -n              dry run: print each URL and local path, fetch nothing\n"
          "  --index URL     fetch one index file into DIR and print the xov command\n"
-         "                  that browses it\n"
+         "                  that browses it (and the -m its picks need)\n"
          "  -h              this text\n"
+         "  --version       the program's name and version\n"
          "\n"
-         "Files arrive as NAME.part and get their name when complete; a later run\n"
-         "resumes a .part and skips files already there.\n"
+         "Files arrive under a temporary name and get their own when complete; a\n"
+         "later run continues one only while the server's file is unchanged (same\n"
+         "size and ETag, Last-Modified or MDTM), else fetches it again, and skips\n"
+         "files already there.\n"
          "Exit status: 0 all fetched or already here, 1 some failed or were refused,\n"
-         "2 bad command line or unreadable FILES.GET, 130/143 interrupted.\n";
+         "2 bad command line or unreadable FILES.GET, 129/130/143 interrupted.\n";
+}
+
+std::string VersionText() {
+  return std::string("xov-get ") + XOV_VERSION + "\n";
 }
 
 }  // namespace xov::fetch

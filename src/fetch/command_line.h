@@ -20,6 +20,7 @@ struct FetchOptions {
   bool dry_run = false;
   std::string index_url;  // non-empty: fetch this one index file instead
   bool help = false;
+  bool version = false;
 };
 
 struct UsageError {
@@ -33,5 +34,8 @@ std::variant<FetchOptions, UsageError> ParseCommandLine(const std::vector<std::s
 
 // The text of -h.
 std::string HelpText();
+
+// The text of --version: the program's name and version.
+std::string VersionText();
 
 }  // namespace xov::fetch

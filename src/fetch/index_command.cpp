@@ -57,7 +57,11 @@ std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
     return IndexUrlError{"the URL names no file: " + WithoutPassword(url)};
   std::string authority = rest.substr(0, slash);
   std::string path = rest.substr(slash);  // decoded per part: %2F is no separator
-  if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  bool user = false;
+  if (size_t at = authority.rfind('@'); at != std::string::npos) {
+    authority.erase(0, at + 1);
+    user = true;
+  }
   std::string host = authority;
   if (!host.empty() && host[0] == '[') {
     host = host.substr(0, host.find(']') + 1);
@@ -78,7 +82,14 @@ std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
   host_dir.append(host).append(":").append(base);
   std::string command = "xov ";
   command.append(ShellWord(local_shown)).append(" ").append(ShellWord(host_dir));
-  return IndexTarget{name, command};
+  // xov's picks name the host only: xov-get takes ftp://HOST unless told.
+  std::string fetch;
+  std::string scheme = url.substr(0, scheme_end);
+  if (scheme != "ftp" || user || (authority != host && authority != host + ":21")) {
+    std::string server = WithoutPassword(url.substr(0, scheme_end + 3 + rest.find('/')));
+    fetch = "xov-get -m " + ShellWord(host + "=" + server);
+  }
+  return IndexTarget{name, command, fetch};
 }
 
 }  // namespace xov::fetch

@@ -10,6 +10,10 @@ namespace xov::fetch {
 struct IndexTarget {
   std::string local;        // the URL's last segment, decoded
   std::string xov_command;  // a shell line
+  // The xov-get line that fetches the picks made in it, when a plain
+  // xov-get would not reach the same server (anything but ftp:// on port
+  // 21 without a user); else empty.
+  std::string fetch_command;
 };
 
 struct IndexUrlError {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "fetch/resume_record.h"
+
 namespace xov::fetch {
 
 namespace {
@@ -30,6 +32,9 @@ LocalTree::LocalTree(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   root_ = UniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The directory could not be made: that says why, not the open after it.
+  if (!root_.Valid() && ec)
+    throw std::runtime_error("cannot make the directory " + dir + ": " + ec.message());
   if (!root_.Valid())
     throw std::runtime_error("cannot open the directory " + dir + ": " + std::strerror(errno));
   if (::fstat(root_.Get(), &root_stat_) != 0)
@@ -68,27 +73,33 @@ std::variant<UniqueFd, PlaceError> LocalTree::OpenStep(int dir, const std::strin
     return target;
   }
   if (err == ENOTDIR) return PlaceError{walked + " is not a directory", true};
-  return PlaceError{"cannot open the directory " + walked + ": " + std::strerror(err)};
+  return PlaceError{"cannot open the directory " + walked + ": " + std::strerror(err), false, err};
 }
 
 std::variant<FilePlace, PlaceError> LocalTree::Place(const std::string& rel) const {
   UniqueFd dir(::dup(root_.Get()));
+  if (!dir.Valid())
+    return PlaceError{std::string("cannot open the output directory: ") + std::strerror(errno),
+                      false, errno};
   size_t pos = 0;
   std::string walked;
   for (size_t slash; (slash = rel.find('/', pos)) != rel.npos; pos = slash + 1) {
     std::string seg = rel.substr(pos, slash - pos);
     walked = Joined(walked, seg);
     if (::mkdirat(dir.Get(), seg.c_str(), 0777) != 0 && errno != EEXIST)
-      return PlaceError{"cannot make the directory " + walked + ": " + std::strerror(errno)};
+      return PlaceError{"cannot make the directory " + walked + ": " + std::strerror(errno), false,
+                        errno};
     auto next = OpenStep(dir.Get(), seg, walked);
     if (auto* err = std::get_if<PlaceError>(&next)) return std::move(*err);
     dir = std::move(std::get<UniqueFd>(next));
   }
   std::string name = rel.substr(pos);
   struct stat st {};
-  for (const std::string& n : {name, name + ".part"}) {
+  for (const std::string& n : {name, TempName(name), RecordName(name)}) {
     if (::fstatat(dir.Get(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-      return PlaceError{Joined(walked, n) + " is a symbolic link", true};
+      return PlaceError{
+          Joined(walked, name) + (n == name ? "" : "'s temporary file") + " is a symbolic link",
+          true};
   }
   return FilePlace{std::move(dir), name, Joined(walked, name)};
 }

@@ -23,6 +23,7 @@ struct FilePlace {
 struct PlaceError {
   std::string reason;
   bool refused = false;  // the path leads outside: never to be tried again
+  int error = 0;         // the system's errno behind it, when any
 };
 
 class LocalTree {
@@ -33,7 +34,8 @@ class LocalTree {
 
   // The directory of `rel` (a path LocalPath accepted), opened step by step
   // and created where missing; refused when a step leads outside the tree,
-  // or when the file's own name (or its .part) is a symbolic link.
+  // or when the file's own name (or its temporary file or record) is a
+  // symbolic link.
   std::variant<FilePlace, PlaceError> Place(const std::string& rel) const;
 
  private:

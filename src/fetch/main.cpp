@@ -1,11 +1,15 @@
 // xov-get: fetches the files listed in FILES.GET, or one index file.
 #include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -15,6 +19,7 @@
 #include "fetch/index_command.h"
 #include "fetch/local_tree.h"
 #include "fetch/planner.h"
+#include "fetch/progress_text.h"
 #include "fetch/progress_view.h"
 #include "fetch/selection_reader.h"
 #include "fetch/summary.h"
@@ -28,37 +33,88 @@ void OnSignal(int sig) {
   g_signal = sig;
 }
 
+// A closed terminal (SIGHUP) stops the run like Ctrl-C; without SA_RESTART
+// a wait for FILES.GET (a FIFO) ends too. A file over the size limit
+// (SIGXFSZ) fails its write instead of killing the run.
 void CatchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int UsageFailure(const std::string& message) {
-  std::cerr << "xov-get: " << message << "\nTry 'xov-get -h' for help.\n";
+  std::cerr << "xov-get: " << xov::fetch::Printable(message) << "\nTry 'xov-get -h' for help.\n";
   return 2;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  xov::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Far above any pick list a person makes: a larger FILES.GET is a mistake
+// (or /dev/zero), not to be read into memory.
+constexpr int64_t MaxSelectionBytes = int64_t{256} << 20;
+
+// The shortest entry line: a ";" in column 40, then the line's end.
+constexpr int64_t ShortestEntry = 41;
+
+// Reads FILES.GET a piece at a time into its plan, so its text is never
+// held whole; false with the reason when it cannot be read, or when a
+// signal came first (g_signal then says which).
+bool ReadPlan(const std::string& path, const std::map<std::string, std::string>& mirrors,
+              xov::fetch::Plan& plan, std::string& error) {
+  using namespace xov::fetch;
+  xov::UniqueFd fd;
+  while (!fd.Valid()) {
+    fd = xov::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Valid() || errno != EINTR || g_signal != 0) break;
+  }
   if (!fd.Valid()) {
     error = std::strerror(errno);
     return false;
   }
+  const std::string too_large = "it is larger than 256 MiB, which no pick list is";
+  Planner planner(mirrors);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (st.st_size > MaxSelectionBytes) {
+      error = too_large;
+      return false;
+    }
+    // Untouched room costs no memory: enough for the shortest lines.
+    planner.Reserve(static_cast<size_t>(st.st_size / ShortestEntry + 1));
+  }
+  SelectionReader reader;
+  Selection part;
+  int64_t total = 0;
   char buf[65536];
   ssize_t n;
-  while ((n = ::read(fd.Get(), buf, sizeof buf)) != 0) {
+  while (g_signal == 0 && (n = ::read(fd.Get(), buf, sizeof buf)) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
       return false;
     }
-    bytes.append(buf, static_cast<size_t>(n));
+    total += n;
+    if (total > MaxSelectionBytes) {
+      error = too_large;
+      return false;
+    }
+    reader.Feed(std::string_view(buf, static_cast<size_t>(n)), part);
+    planner.Add(std::move(part));
+    part = {};
   }
+  if (g_signal != 0) return false;
+  reader.Finish(part);
+  planner.Add(std::move(part));
+  plan = planner.Finish();
   return true;
+}
+
+// Whether the terminal reads UTF-8, by the locale the user set.
+bool Utf8Locale() {
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  std::string codeset = nl_langinfo(CODESET);
+  return codeset == "UTF-8" || codeset == "utf8";
 }
 
 // Runs the plan's jobs with the progress view, prints the summary, and
@@ -94,7 +150,12 @@ int main(int argc, char** argv) {
     std::cout << HelpText();
     return 0;
   }
+  if (o.version) {
+    std::cout << VersionText();
+    return 0;
+  }
   CatchStopSignals();
+  ShowUtf8(Utf8Locale());
 
   if (!o.index_url.empty()) {
     auto target = IndexTargetFor(o.index_url, o.out_dir_given ? o.out_dir : "");
@@ -103,19 +164,29 @@ int main(int argc, char** argv) {
     Plan plan;
     plan.jobs.push_back({o.index_url, t.local});
     int code = Fetch(o, plan);
-    if (code == 0) std::cout << "Browse it with:\n  " << t.xov_command << "\n";
-    return code;
+    if (code != 0) return code;
+    std::cout << "Browse it with:\n  " << Printable(t.xov_command) << "\n";
+    if (!t.fetch_command.empty())
+      std::cout << "then fetch your picks from the same server with:\n  "
+                << Printable(t.fetch_command) << "\n";
+    return 0;
   }
 
-  std::string bytes, error;
-  if (!ReadFile(o.selection, bytes, error)) {
-    std::cerr << "xov-get: cannot read " << o.selection << ": " << error << "\n";
+  Plan plan;
+  std::string error;
+  if (!ReadPlan(o.selection, o.mirrors, plan, error)) {
+    if (g_signal != 0) return 128 + g_signal;
+    std::cerr << "xov-get: cannot read " << Printable(o.selection) << ": " << error << "\n";
     return 2;
   }
-  Plan plan = MakePlan(ReadSelection(bytes), o.mirrors);
+  if (plan.jobs.empty() && plan.problems.empty() && plan.notes.empty()) {
+    std::cerr << "xov-get: nothing to fetch in " << Printable(o.selection) << "\n";
+    return 0;
+  }
   if (o.dry_run) {
-    std::cout << DryRunText(plan, o.out_dir_given ? o.out_dir + "/" : "");
-    return ExitCode(Count(plan, {}), 0);
+    WriteDryRun(plan, o.out_dir_given ? o.out_dir + "/" : "",
+                [](const std::string& text) { std::cout << text; });
+    return ExitCode(Count(plan, {}), g_signal);
   }
   return Fetch(o, plan);
 }

@@ -31,25 +31,83 @@ std::string FormatDuration(int64_t seconds) {
   return buf;
 }
 
+namespace {
+
+bool g_utf8 = false;
+
+// The length of the well-formed UTF-8 sequence of a printable character
+// at `s[i]` (2 to 4 bytes), 0 when there is none: no overlong form, no
+// surrogate, nothing past U+10FFFF, no C1 control (U+0080 to U+009F).
+size_t Utf8Length(const std::string& s, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = byte(i);
+  size_t len = b >= 0xC2 && b <= 0xDF   ? 2
+               : b >= 0xE0 && b <= 0xEF ? 3
+               : b >= 0xF0 && b <= 0xF4 ? 4
+                                        : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  uint32_t cp = b & (0xFF >> (len + 1));
+  for (size_t k = 1; k < len; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (byte(i + k) & 0x3F);
+  }
+  static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0xA0) return 0;
+  return len;
+}
+
+}  // namespace
+
+void ShowUtf8(bool on) {
+  g_utf8 = on;
+}
+
 std::string Printable(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  return PrintableAs(s, g_utf8);
+}
+
+std::string PrintableAs(const std::string& s, bool utf8) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 32 && c <= 126) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (size_t len = utf8 ? Utf8Length(s, i) : 0; len > 0) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
   return out;
 }
 
 namespace {
 
-// `text` cut to `width` columns, its start replaced by "..." when cut.
+bool Continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// `text` cut to `width` columns, its start replaced by "..." when cut (a
+// UTF-8 character is never cut in two; bytes are never fewer than columns).
 std::string LeftCut(const std::string& text, size_t width) {
   if (text.size() <= width) return text;
   if (width <= 3) return std::string(width, '.');
-  return "..." + text.substr(text.size() - (width - 3));
+  size_t from = text.size() - (width - 3);
+  while (from < text.size() && Continuation(text[from])) ++from;
+  return "..." + text.substr(from);
 }
 
 std::string Fit(std::string s, int width) {
   if (width < 0) width = 0;
-  if (s.size() > static_cast<size_t>(width)) s.resize(static_cast<size_t>(width));
+  if (s.size() > static_cast<size_t>(width)) {
+    size_t end = static_cast<size_t>(width);
+    while (end > 0 && Continuation(s[end])) --end;
+    s.resize(end);
+  }
   return s;
 }
 

@@ -31,7 +31,12 @@ std::string OverallLine(const Overall& o, int width);
 std::string FinishedLine(const Job& job, const JobResult& r);
 
 // Bytes a terminal would act on (control bytes, and bytes above 126 that
-// may not be text in its encoding) shown as "?".
+// may not be text in its encoding) shown as "?". Once the terminal is
+// known to read UTF-8, whole UTF-8 sequences of printable characters stay.
 std::string Printable(const std::string& s);
+void ShowUtf8(bool on);
+
+// `s` as a terminal reading UTF-8 (`utf8`) or only ASCII shows it safely.
+std::string PrintableAs(const std::string& s, bool utf8);
 
 }  // namespace xov::fetch

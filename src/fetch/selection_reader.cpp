@@ -33,23 +33,35 @@ void ReadLine(std::string_view line, int number, std::optional<std::string>& ser
 
 }  // namespace
 
-Selection ReadSelection(std::string_view bytes) {
-  Selection out;
-  std::optional<std::string> server;
+void SelectionReader::Feed(std::string_view chunk, Selection& out) {
+  for (char c : chunk) {
+    if (c == '\n' && after_cr_) {  // the LF of a CR LF
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = c == '\r';
+    if (c == '\r' || c == '\n') {
+      ReadLine(line_, ++number_, server_, out);
+      line_.clear();
+    } else {
+      line_ += c;
+    }
+  }
+}
+
+void SelectionReader::Finish(Selection& out) {
   // Only a DOS end-of-file mark goes: a Ctrl-Z that Xov wrote inside a
   // pick is part of its line.
-  bytes = bytes.substr(0, selection::WithoutEndMark(bytes));
-  int number = 0;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t eol = bytes.find_first_of("\r\n", pos);
-    size_t next = eol == bytes.npos ? bytes.size() : eol + 1;
-    if (eol != bytes.npos && bytes[eol] == '\r' && next < bytes.size() && bytes[next] == '\n')
-      ++next;
-    ReadLine(bytes.substr(pos, (eol == bytes.npos ? bytes.size() : eol) - pos), ++number, server,
-             out);
-    pos = next;
-  }
+  if (line_.find_first_not_of(selection::CtrlZ) == std::string::npos) line_.clear();
+  if (!line_.empty()) ReadLine(line_, ++number_, server_, out);
+  line_.clear();
+}
+
+Selection ReadSelection(std::string_view bytes) {
+  Selection out;
+  SelectionReader reader;
+  reader.Feed(bytes, out);
+  reader.Finish(out);
   return out;
 }
 

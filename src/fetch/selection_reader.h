@@ -31,4 +31,18 @@ struct Selection {
 // or later, its path being the text before the first such ";".
 Selection ReadSelection(std::string_view bytes);
 
+// The same, a piece at a time, so no more than a line is kept: each line
+// goes into `out` once whole; Finish takes the last one.
+class SelectionReader {
+ public:
+  void Feed(std::string_view chunk, Selection& out);
+  void Finish(Selection& out);
+
+ private:
+  std::string line_;
+  std::optional<std::string> server_;
+  int number_ = 0;
+  bool after_cr_ = false;
+};
+
 }  // namespace xov::fetch

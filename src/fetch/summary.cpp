@@ -68,10 +68,15 @@ std::string SummaryText(const Plan& plan, const std::vector<JobResult>& results)
 
 std::string DryRunText(const Plan& plan, const std::string& out_prefix) {
   std::string out;
-  for (const Job& j : plan.jobs)
-    out += Printable(WithoutPassword(j.url)) + " -> " + Printable(out_prefix + j.local) + "\n";
-  out += ProblemsAndNotes(plan);
+  WriteDryRun(plan, out_prefix, [&](const std::string& text) { out += text; });
   return out;
+}
+
+void WriteDryRun(const Plan& plan, const std::string& out_prefix,
+                 const std::function<void(const std::string&)>& write) {
+  for (const Job& j : plan.jobs)
+    write(Printable(WithoutPassword(j.url)) + " -> " + Printable(out_prefix + j.local) + "\n");
+  write(ProblemsAndNotes(plan));
 }
 
 int ExitCode(const Tally& t, int signal) {

@@ -3,6 +3,7 @@
 // exit code that goes with it; and the dry run's list.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::string SummaryText(const Plan& plan, const std::vector<JobResult>& results)
 // The dry run's lines: each job's URL (its password masked) and local
 // path, `out_prefix` before it, then the problems and notes.
 std::string DryRunText(const Plan& plan, const std::string& out_prefix);
+// The same, line by line to `write`, with no copy of the whole.
+void WriteDryRun(const Plan& plan, const std::string& out_prefix,
+                 const std::function<void(const std::string&)>& write);
 
 // 0 when everything was fetched or already here, 1 otherwise; `signal`
 // (not 0) makes it 128 + signal.

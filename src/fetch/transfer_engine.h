@@ -1,6 +1,7 @@
 // The downloads themselves, over libcurl's multi interface: several at once,
-// each into NAME.part and renamed when complete, resumed from a .part left
-// by an earlier run, retried on failure, stopped when asked.
+// each into a temporary file and renamed when complete, continued from the
+// temporary file an earlier run left when the server's file is the same,
+// retried when a second try can pass, stopped when asked.
 #pragma once
 
 #include <csignal>
@@ -46,7 +47,7 @@ struct EngineSettings {
 
 // Runs every job and returns each one's result, in the jobs' order. A
 // non-zero `stop` (set from a signal handler) ends the running transfers,
-// keeping their .part files; the jobs not done then are Stopped.
+// keeping their temporary files; the jobs not done then are Stopped.
 std::vector<JobResult> RunTransfers(const LocalTree& tree, const std::vector<Job>& jobs,
                                     const EngineSettings& settings, TransferObserver& observer,
                                     const volatile std::sig_atomic_t& stop);

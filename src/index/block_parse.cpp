@@ -1,5 +1,7 @@
 // The block parser: lines are parsed where the reader holds them; only the
 // rare entry whose size stands on the next line has its own line copied.
+// Columns count bytes; a UTF-8 line whose size field is found only when
+// they count characters (as most editors pad) is read that way.
 #include "index/block_parse.h"
 
 #include <cstring>
@@ -10,12 +12,12 @@
 #endif
 
 #include "index/size_field.h"
+#include "index/utf8_check.h"
 
 namespace xov::index {
 
 namespace {
 constexpr size_t kDescColumn = 26;
-constexpr size_t kDescKept = 64;
 
 // Index of the first blank of `line`, or its length when it has none.
 size_t FirstBlank(std::string_view line) {
@@ -32,7 +34,11 @@ size_t FirstBlank(std::string_view line) {
 }
 
 std::string_view DescOf(std::string_view line) {
-  return line.size() >= kDescColumn ? line.substr(kDescColumn - 1, kDescKept) : std::string_view();
+  return line.size() >= kDescColumn ? line.substr(kDescColumn - 1) : std::string_view();
+}
+
+std::string_view DescByCharacters(std::string_view line) {
+  return line.substr(CharacterOffset(line, kDescColumn - 1));
 }
 }  // namespace
 
@@ -53,9 +59,18 @@ void BlockParser::ParseBlock(tree::DirP dir) {
       line = held_;
       sizes = f00_.NextLine();
     }
+    // A name alone on its line has its description on the size line, where
+    // indexes put it; the name line's own column 26 is still the name.
+    const std::string_view described = blank ? line : sizes;
     int64_t size = SizeValue(sizes);
+    if (size >= 0) {
+      dir->AddFile(line.substr(0, name_len), DescOf(described), static_cast<int32_t>(size));
+      continue;
+    }
+    if (IsUtf8Text(sizes)) size = SizeByCharacters(sizes);
     if (size < 0) throw FormatError{f00_.Position(), std::string(sizes)};
-    dir->AddFile(line.substr(0, name_len), DescOf(line), static_cast<int32_t>(size));
+    if (!by_characters_) by_characters_ = FormatError{f00_.Position(), std::string(sizes)};
+    dir->AddFile(line.substr(0, name_len), DescByCharacters(described), static_cast<int32_t>(size));
   }
 }
 

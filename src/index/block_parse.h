@@ -2,6 +2,7 @@
 // including the empty line that ends it, sizes found on the line or the next.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,15 @@ class BlockParser {
   // FormatError when a size field is malformed.
   void ParseBlock(tree::DirP dir);
 
+  // The first size line whose field was found only by character columns,
+  // as the error it is unless the whole index is UTF-8; the parse cannot
+  // know that before its end, and only then may such a line count.
+  const std::optional<FormatError>& ByCharacters() const { return by_characters_; }
+
  private:
   InputO& f00_;
   std::string held_;  // an entry line whose size line is read after it
+  std::optional<FormatError> by_characters_;
 };
 
 }  // namespace xov::index

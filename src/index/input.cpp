@@ -62,7 +62,8 @@ bool InputO::Open(const std::string& name) {
   short_ = false;
   piece_ = 0;
   base_ = 0;
-  pos_ = end_ = scanned_ = 0;
+  pos_ = end_ = scanned_ = checked_ = 0;
+  text_ = {};
   before_ = '\n';
   FillBuf();
   return F >= 0;
@@ -80,7 +81,8 @@ void InputO::OpenRange(int fd, uint64_t begin, uint64_t end, bool last) {
   AtEnd = false;
   piece_ = 0;
   base_ = begin;
-  pos_ = end_ = scanned_ = 0;
+  pos_ = end_ = scanned_ = checked_ = 0;
+  text_ = {};
   before_ = '\n';
   FillBuf();
 }
@@ -102,6 +104,8 @@ void InputO::FillBuf() {
   // The bytes not yet delivered move to the front; a line longer than the
   // buffer makes it grow.
   if (pos_ > 0) {
+    TextRead();
+    checked_ = 0;
     before_ = buf_[pos_ - 1];
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     base_ += pos_;
@@ -146,6 +150,12 @@ void InputO::FillBuf() {
     scanned_ = std::min(scanned_, end_ - pos_);
   }
   if (on_fill_ && (got > 0 || regular_)) on_fill_(FPos, FSize_);
+}
+
+const Utf8Check& InputO::TextRead() {
+  text_.Feed(buf_.data() + checked_, pos_ - checked_);
+  checked_ = pos_;
+  return text_;
 }
 
 void InputO::DropEndOfFileByte() {
@@ -222,7 +232,7 @@ void InputO::Close() {
   if (F >= 0 && !ranged_) ::close(F);
   F = -1;
   ranged_ = false;
-  pos_ = end_ = scanned_ = 0;
+  pos_ = end_ = scanned_ = checked_ = 0;
   AtEnd = true;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "index/utf8_check.h"
+
 namespace xov::index {
 
 // Told, after each piece is read, the bytes read so far and the file size
@@ -50,6 +52,9 @@ class InputO {
   void GetLine(std::string& s) { s.assign(NextLine()); }
   // Frees the buffer and closes the file.
   void Close();
+
+  // The lines delivered so far (since Open or OpenRange), checked as UTF-8.
+  const Utf8Check& TextRead();
 
   // Position in the file of the next byte to be delivered.
   uint64_t Position() const { return base_ + pos_; }
@@ -100,6 +105,10 @@ class InputO {
   size_t scanned_ = 0;  // bytes from pos_ on known to hold no line end
   char before_ = '\n';  // the byte before buf_[0]; a line feed at the start
   std::string line_;    // a line that could not be handed out in place
+  // The bytes delivered before buf_[checked_] have been fed to text_,
+  // each piece's while it is still in the cache.
+  Utf8Check text_;
+  size_t checked_ = 0;
   FillHook on_fill_;
   LongLineHook on_long_line_;
 };

@@ -101,6 +101,10 @@ struct Chunk {
   std::deque<Block> blocks;  // grown without copies, as the part's own
   std::string headers;
   std::optional<FormatError> error;
+  // The part's text as a UTF-8 check, and its first line read by character
+  // columns, which counts only when the whole index is UTF-8.
+  Utf8Check text;
+  std::optional<FormatError> by_characters;
   bool ended = false;  // the index ends inside the part
   bool short_read = false;
   std::exception_ptr failure;
@@ -175,6 +179,8 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
       c.part.EndBlock();
       c.error = e;
     }
+    c.text = in.TextRead();
+    c.by_characters = parse.ByCharacters();
     c.short_read = in.ShortRead();
   } catch (const Cancelled&) {
   } catch (...) {
@@ -298,8 +304,8 @@ std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_aft
 }
 
 namespace {
-bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                    unsigned threads) {
+bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                    Utf8Check& text) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   // More parts than threads: the threads take them in file order and this
@@ -397,7 +403,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   // Linked in file order, headers looked up only now; the parts after an
   // error or the index's end are dropped.
   std::exception_ptr failure;
-  std::optional<FormatError> error;
+  std::optional<FormatError> error, by_characters;
   // The directory of the block linked last, which a part that starts
   // inside it goes on filling.
   tree::DirP into = &root;
@@ -457,6 +463,8 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       failure = std::current_exception();
     }
     c.part.GiveTo(root);
+    text.Append(c.text);
+    if (!by_characters) by_characters = c.by_characters;
     {
       std::lock_guard<std::mutex> lock(mu);
       waiting_blocks -= c.blocks.size();
@@ -476,16 +484,17 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   pool->GiveBackTail();
   if (failure) std::rethrow_exception(failure);
   if (progress) progress(read, size);
+  ThrowUnlessUtf8(by_characters, text);
   if (error) throw *error;
   return true;
 }
 
 }  // namespace
 
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                     unsigned threads) {
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                     Utf8Check& text) {
   try {
-    return ParseOnThreads(root, f00, progress, threads);
+    return ParseOnThreads(root, f00, progress, threads, text);
   } catch (const std::bad_alloc&) {
     // The threads, their pool or their parts ran out of memory: the parse
     // in order, which needs less, gives the result once all of it is back.

@@ -30,11 +30,11 @@ struct Cut {
 std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_after);
 
 // Parses the file `f00` has open into the empty `root`, on `threads`
-// threads, giving the tree and the error the parse in order gives. False,
-// with `root` left empty, when the file shrank under the read (then only
-// the parse in order can tell what the file held) or cannot be cut into
-// parts. `f00` is not moved.
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress,
-                     unsigned threads);
+// threads, giving the tree, the error and the check of the text read
+// (`text`) that the parse in order gives. False, with `root` left empty,
+// when the file shrank under the read (then only the parse in order can
+// tell what the file held) or cannot be cut into parts. `f00` is not moved.
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                     Utf8Check& text);
 
 }  // namespace xov::index

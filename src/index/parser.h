@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "console/encoding.h"
 #include "index/block_parse.h"
 #include "index/input.h"
 #include "tree/item.h"
@@ -26,15 +27,22 @@ struct Threading {
 };
 
 // Reads the index that `f00` has open into `root` (emptied first), then
-// closes the reader. Throws FormatError, after closing the reader, when a
-// size field is malformed. Whether on one thread or several, the tree, its
-// order and the error are the same.
-void InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
-              const Threading& threading = {});
+// closes the reader, and answers what its text is most likely written in:
+// UTF-8 when every line read is valid UTF-8 and some character is beyond
+// ASCII, else code page 437. Throws FormatError, after closing the reader,
+// when a size field is malformed. Whether on one thread or several, the
+// tree, its order, the answer and the error are the same.
+console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
+                           const Threading& threading = {});
 
 // The message for a format error: "File format error at position N:", CR LF,
 // the line with control bytes and bytes from 128 up shown as code page 437
 // glyphs in UTF-8, CR LF.
 std::string FormatErrorText(const FormatError& e);
+
+// A size line read by character columns (`by_characters`, the first one)
+// counts only in an index whose text is UTF-8; otherwise it is the error
+// it would be by byte columns. Throws it then.
+void ThrowUnlessUtf8(const std::optional<FormatError>& by_characters, const Utf8Check& text);
 
 }  // namespace xov::index

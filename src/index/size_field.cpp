@@ -1,6 +1,8 @@
 // Reading the size field of an entry line.
 #include "index/size_field.h"
 
+#include "index/utf8_check.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -77,6 +79,16 @@ int64_t SizeValue(std::string_view line) {
     if (digit != 0 && (place > kMaxSize || (value += digit * place) > kMaxSize)) return -1;
   }
   return static_cast<int64_t>(value);
+}
+
+int64_t SizeByCharacters(std::string_view line) {
+  // The field's columns hold digits, one byte each, so the bytes that end
+  // where character column 23 does, as many as there are characters up to
+  // there, are a line of byte columns with the same field.
+  const size_t end = CharacterOffset(line, kSizeColumn);
+  size_t chars = 0;
+  for (size_t i = 0; i < end; ++i) chars += (static_cast<uint8_t>(line[i]) & 0xC0) != 0x80;
+  return SizeValue(line.substr(end - chars, chars));
 }
 
 }  // namespace xov::index

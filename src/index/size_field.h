@@ -20,5 +20,8 @@ std::optional<int32_t> SizeField(std::string_view line);
 // The same as a plain number, -1 when malformed: what the parser calls once
 // per entry (an optional comes back through memory, which shows there).
 int64_t SizeValue(std::string_view line);
+// The size field of a UTF-8 line whose columns count characters, -1 when
+// malformed: the same field, ending in character column 23.
+int64_t SizeByCharacters(std::string_view line);
 
 }  // namespace xov::index

@@ -235,8 +235,9 @@ Decoded Escape(std::string_view s, bool expired, bool utf8) {
 
 Decoded Character(char32_t cp, size_t used) {
   if (cp < 0xA0) return Drop(used);  // C1 controls
-  if (auto byte = console::Cp437Byte(cp)) return Key(used, *byte);
-  return {KeyEvent::DropBell, used, {}};
+  Decoded d = {KeyEvent::DropBell, used, {}, cp};
+  if (auto byte = console::Cp437Byte(cp)) d.event = KeyEvent::Key, d.key = {*byte, 0, cp};
+  return d;
 }
 
 Decoded Utf8(std::string_view s, bool expired) {
@@ -305,6 +306,15 @@ Decoded DecodePasted(std::string_view s, bool expired, bool utf8) {
   // A pasted character the code page cannot hold is left out without a bell
   // for each: a paste of foreign text would ring on and on.
   if (d.event == KeyEvent::DropBell) d.event = KeyEvent::Drop;
+  return d;
+}
+
+Decoded ForView(Decoded d, console::Encoding view) {
+  const bool dropped = d.event == KeyEvent::DropBell || d.event == KeyEvent::Drop;
+  if (dropped && d.text != 0 && view != console::Encoding::Cp437) {
+    d.event = KeyEvent::Key;
+    d.key = {0, 0, d.text};
+  }
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/encoding.h"
 #include "console/platform.h"
 
 namespace xov::platform {
@@ -23,6 +24,10 @@ struct Decoded {
   KeyEvent event = KeyEvent::NeedMore;
   size_t used = 0;  // bytes taken from the front of the input
   console::KeyStroke key{};
+  // A typed or pasted character beyond ASCII, kept also when the code page
+  // cannot hold it (DropBell, or Drop in a paste): shown in another
+  // encoding, the index may.
+  char32_t text = 0;
 };
 
 // Decodes the first event of `pending`. `wait_expired` says that no byte has
@@ -39,5 +44,10 @@ Decoded DecodeKey(std::string_view pending, bool wait_expired, bool utf8);
 // {0, PasteEndScan}; a part of it waits for the rest as long as an escape
 // sequence would.
 Decoded DecodePasted(std::string_view pending, bool wait_expired, bool utf8);
+
+// The event as the index's view takes it: a character the code page cannot
+// hold, dropped (with the bell when typed), is the key {0, 0, text} when
+// the index is shown in an encoding other than code page 437.
+Decoded ForView(Decoded d, console::Encoding view);
 
 }  // namespace xov::platform

@@ -26,9 +26,11 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/text_cells.h"
+#include "platform/background_erase.h"
 #include "platform/key_decoder.h"
 #include "platform/notice.h"
 #include "platform/signals.h"
+#include "platform/term_caps.h"
 
 namespace xov::platform {
 namespace {
@@ -61,26 +63,6 @@ int EscDelayMs() {
   long ms = std::strtol(text, &end, 10);
   if (*end != '\0' || ms < 0) return 25;
   return ms > 10000 ? 10000 : static_cast<int>(ms);
-}
-
-// A terminfo string without its padding marks ($<5>), which only tputs
-// understands; empty when the terminal has no such capability. Taken from
-// the description's fields, not looked up by name: the lookup builds a
-// table on first use, and with no memory for it curses crashes.
-std::string Capability(const char* value) {
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  std::string out;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = std::strchr(p, '>');
-      if (close != nullptr) {
-        p = close;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
 }
 
 // While curses starts: where its own end of the process (for want of
@@ -145,7 +127,10 @@ std::string TerminalProblem() {
   if (errno == ENOMEM && set_up == OK) del_curterm(cur_term);
   Starting::Check(errno);
   if (set_up == OK) {
-    placeable = !Capability(cursor_address).empty();
+    // The description's own field, not looked up by name: the lookup builds
+    // a table on first use, and with no memory for it curses crashes.
+    const char* cup = cursor_address;
+    placeable = cup != nullptr && cup != reinterpret_cast<const char*>(-1) && *cup != '\0';
     del_curterm(cur_term);
   } else {
     placeable = err != 1;
@@ -172,10 +157,14 @@ std::unique_ptr<Terminal> Terminal::Start() {
   use_env(FALSE);
   use_tioctl(TRUE);
   Starting starting(&shell_mode);
+  // Under tmux, a description that says blanks may be erased in colour.
   // An unknown TERM falls back to the VT100, which nearly every terminal
   // understands, rather than ending the run.
   errno = 0;
-  t->screen_ = newterm(nullptr, stdout, stdin);
+  std::string description = DescriptionToLoad();
+  if (!description.empty()) t->screen_ = newterm(description.c_str(), stdout, stdin);
+  if (t->screen_ == nullptr) Starting::Check(errno);
+  if (t->screen_ == nullptr) t->screen_ = newterm(nullptr, stdout, stdin);
   if (t->screen_ == nullptr) Starting::Check(errno);
   if (t->screen_ == nullptr) t->screen_ = newterm("vt100", stdout, stdin);
   if (t->screen_ == nullptr) Starting::Check(errno);
@@ -201,10 +190,14 @@ std::unique_ptr<Terminal> Terminal::Start() {
     }
   }
 
+  termios modes{};
+  tcgetattr(STDOUT_FILENO, &modes);
+  bool newline_returns = (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+  t->writer_ = std::make_unique<ScreenWriter>(CurrentTermCaps(t->utf8_, newline_returns));
+
   ArmCrashRestore(STDOUT_FILENO,
-                  std::string(kPasteOff) + Capability(exit_attribute_mode) +
-                      Capability(keypad_local) + Capability(cursor_normal) +
-                      Capability(exit_ca_mode),
+                  std::string(kPasteOff) + CapabilityText("sgr0") + CapabilityText("rmkx") +
+                      CapabilityText("cnorm") + CapabilityText("rmcup"),
                   shell_mode);
   WriteOut(kPasteOn);
   TakeResize();  // curses has just read the size
@@ -221,6 +214,7 @@ void Terminal::Restore() {
   if (!active_) return;
   active_ = false;
   DisarmCrashRestore();
+  HandOver();
   endwin();
   WriteOut(kPasteOff);
   delscreen(screen_);
@@ -236,91 +230,70 @@ void Terminal::Show(const console::ImageView& image) {
   Draw();
 }
 
-namespace {
-
-// True when the marks of cells first..end are the same in both.
-bool SameMarks(const console::CellMarks& a, const console::CellMarks& b, uint32_t first,
-               uint32_t end) {
-  if (a.empty() && b.empty()) return true;
-  auto ia = a.lower_bound(first), ib = b.lower_bound(first);
-  for (;; ++ia, ++ib) {
-    const bool ea = ia == a.end() || ia->first >= end, eb = ib == b.end() || ib->first >= end;
-    if (ea || eb) return ea && eb;
-    if (*ia != *ib) return false;
-  }
-}
-
-}  // namespace
-
-// Copies the rows that changed since the last draw into curses and
-// refreshes once; curses then sends only the cells that differ. A wide
-// character goes to curses as one element that covers two cells.
-void Terminal::Draw() {
-  if (image_rows_ <= 0) return;
+// The image as the terminal's cells: code page 437 glyphs or the cell's
+// own character with its combining marks (ASCII stand-ins, one a cell,
+// without UTF-8), in the terminal's colours; cells beyond the image in
+// curses' own colour pair, as curses showed them.
+std::vector<Cell> Terminal::Cells() const {
+  const int rows = LINES, cols = COLS;
+  const Cell outside{U' ', depth_ == ColourDepth::None ? Style{} : Style{COLOR_WHITE, COLOR_BLACK}};
+  std::vector<Cell> cells(static_cast<size_t>(rows) * cols, outside);
+  if (image_rows_ <= 0) return cells;
   const int width = static_cast<int>(text_.size() / static_cast<size_t>(image_rows_));
-  const size_t row_bytes = 2 * static_cast<size_t>(width);
-  int rows = image_rows_ < LINES ? image_rows_ : LINES;
-  int cols = COLS < width ? COLS : width;
-  if (drawn_.size() != image_.size()) {
-    drawn_.assign(image_.size(), 0);
-    drawn_text_.assign(text_.size(), console::ByteGlyph);
-    drawn_marks_.clear();
-    repaint_all_ = true;
-  }
-  std::vector<cchar_t> line(static_cast<size_t>(width));
-  for (int r = 0; r < rows; ++r) {
+  const int image_cols = std::min(cols, width), image_rows = std::min(rows, image_rows_);
+  for (int r = 0; r < image_rows; ++r) {
     const size_t first = static_cast<size_t>(r) * width;
-    const uint8_t* cells = image_.data() + static_cast<size_t>(r) * row_bytes;
+    const uint8_t* in = image_.data() + 2 * first;
     const char32_t* text = text_.data() + first;
-    uint8_t* was = drawn_.data() + static_cast<size_t>(r) * row_bytes;
-    char32_t* was_text = drawn_text_.data() + first;
-    const uint32_t lo = static_cast<uint32_t>(first), hi = static_cast<uint32_t>(first + width);
-    if (!repaint_all_ && std::memcmp(cells, was, row_bytes) == 0 &&
-        std::memcmp(text, was_text, width * sizeof(char32_t)) == 0 &&
-        SameMarks(marks_, drawn_marks_, lo, hi))
-      continue;
-    std::memcpy(was, cells, row_bytes);
-    std::memcpy(was_text, text, width * sizeof(char32_t));
-    int n = 0;
-    for (int c = 0; c < cols; ++c) {
-      uint8_t ch = cells[2 * c];
-      CellStyle style = StyleOf(cells[2 * c + 1], depth_);
-      wchar_t glyphs[CCHARW_MAX + 1] = {};
+    Cell* out = cells.data() + static_cast<size_t>(r) * cols;
+    for (int c = 0; c < image_cols; ++c) {
+      uint8_t ch = in[2 * c];
+      out[c].style = TerminalStyle(StyleOf(in[2 * c + 1], depth_));
       if (!utf8_) {
-        glyphs[0] = text[c] == console::WideTail ? L' ' : console::AsciiStandIn(ch);
+        out[c].ch = text[c] == console::WideTail ? U' ' : console::AsciiStandIn(ch);
       } else if (text[c] == console::WideTail) {
-        continue;  // covered by the wide character before it
+        out[c].ch = kWideTail;
       } else {
-        glyphs[0] =
-            static_cast<wchar_t>(text[c] == console::ByteGlyph ? console::Cp437Glyph(ch) : text[c]);
-        auto m = marks_.find(lo + static_cast<uint32_t>(c));
-        if (m != marks_.end())
-          for (size_t k = 0; k < m->second.size() && k + 1 < CCHARW_MAX; ++k)
-            glyphs[k + 1] = static_cast<wchar_t>(m->second[k]);
+        out[c].ch = text[c] == console::ByteGlyph ? console::Cp437Glyph(ch) : text[c];
+        auto m = marks_.find(static_cast<uint32_t>(first + c));
+        if (m != marks_.end()) out[c].marks = m->second;
       }
-      attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0);
-      setcchar(&line[static_cast<size_t>(n++)], glyphs, attrs, static_cast<short>(style.pair),
-               nullptr);
     }
-    mvadd_wchnstr(r, 0, line.data(), n);
   }
-  drawn_marks_ = marks_;
-  repaint_all_ = false;
-  MoveCursor();
-  refresh();
+  return cells;
 }
 
-// The hardware cursor where the console put it, kept on the screen.
-void Terminal::MoveCursor() {
-  move(std::min(cursor_row_, LINES) - 1, std::min(cursor_col_, COLS) - 1);
+// What a colour pair and attributes are in the terminal's colours.
+Style Terminal::TerminalStyle(const CellStyle& style) const {
+  Style s{-1, -1, style.bold, style.reverse};
+  if (depth_ == ColourDepth::None) return s;
+  // Pair 0 is curses' own: white on black.
+  PairColours c =
+      style.pair == 0 ? PairColours{COLOR_WHITE, COLOR_BLACK} : ColoursOfPair(style.pair, depth_);
+  s.fg = c.fg;
+  s.bg = c.bg;
+  return s;
+}
+
+// Sends what changed since the last draw, and puts the cursor where the
+// console wants it (kept on the screen).
+void Terminal::Draw() {
+  WriteOut(writer_->Update(Cells(), LINES, COLS, std::min(cursor_row_, LINES) - 1,
+                           std::min(cursor_col_, COLS) - 1));
+}
+
+// Before curses or the shell write to the terminal: the cursor where curses
+// last put it (the top left corner, or nowhere it knows) and the default
+// attributes, as curses believes they are.
+void Terminal::HandOver() {
+  WriteOut(writer_->HandOver());
 }
 
 void Terminal::PlaceCursor(int col, int row) {
   cursor_col_ = col < 1 ? 1 : col;
   cursor_row_ = row < 1 ? 1 : row;
   if (!active_ || too_small_) return;
-  MoveCursor();
-  refresh();
+  Draw();
 }
 
 void Terminal::Bell() {
@@ -337,24 +310,22 @@ int Terminal::Cols() {
   return too_small_ || !active_ ? console::RefCols : COLS;
 }
 
+// The notice alone, in curses' own colours, the cursor at its start.
 void Terminal::ShowNotice() {
   std::string text = TooSmallNotice(COLS, LINES);
-  attrset(A_NORMAL);
-  erase();
-  mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));
-  move(0, 0);
-  clearok(curscr, TRUE);
-  refresh();
+  std::vector<Cell> cells(static_cast<size_t>(LINES) * COLS, Cell{U' ', TerminalStyle({})});
+  for (size_t i = 0; i < text.size() && i < static_cast<size_t>(COLS); ++i)
+    cells[i].ch = static_cast<unsigned char>(text[i]);
+  WriteOut(writer_->Update(cells, LINES, COLS, 0, 0));
 }
 
 void Terminal::Repaint() {
   if (!active_) return;
-  if (too_small_) {
+  writer_->Forget();
+  if (too_small_)
     ShowNotice();
-    return;
-  }
-  clearok(curscr, TRUE);
-  refresh();
+  else
+    Draw();
 }
 
 void Terminal::Resize() {
@@ -364,20 +335,20 @@ void Terminal::Resize() {
     resizeterm(ws.ws_row, ws.ws_col);
   too_small_ = COLS < kMinCols || LINES < kMinRows;
   if (too_small_) {
+    writer_->Forget();
     ShowNotice();
     return;
   }
   // The terminal's own copy of the screen is not to be trusted after a
   // resize: draw everything again.
-  erase();
-  repaint_all_ = true;
-  clearok(curscr, TRUE);
+  writer_->Forget();
   Draw();
   resize_key_ = true;
 }
 
 void Terminal::Suspend() {
   if (!active_) return;
+  HandOver();
   endwin();
   WriteOut(kPasteOff);
   StopSelf();
@@ -390,6 +361,8 @@ void Terminal::Suspend() {
 void Terminal::Resume() {
   if (!active_) return;
   reset_prog_mode();
+  refresh();  // curses takes the screen back (its modes, the alternate screen)
+  HandOver();
   WriteOut(kPasteOn);
   int rows = LINES, cols = COLS;
   winsize ws{};
@@ -441,8 +414,9 @@ void Terminal::WaitForInput(int timeout_ms) {
 }
 
 Decoded Terminal::Decode(bool wait_expired) const {
-  return paste_ == Paste::None ? DecodeKey(pending_, wait_expired, utf8_)
-                               : DecodePasted(pending_, wait_expired, utf8_);
+  return ForView(paste_ == Paste::None ? DecodeKey(pending_, wait_expired, utf8_)
+                                       : DecodePasted(pending_, wait_expired, utf8_),
+                 console::ViewEncoding());
 }
 
 int Terminal::MsLeftOf(int wait_ms) const {

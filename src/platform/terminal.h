@@ -13,6 +13,7 @@
 #include "console/platform.h"
 #include "platform/cell_style.h"
 #include "platform/key_decoder.h"
+#include "platform/screen_writer.h"
 
 struct screen;  // curses' SCREEN, kept out of this header
 
@@ -66,8 +67,10 @@ class Terminal final : public console::Platform {
   void Suspend();
   void Resume();
   void Repaint();
+  std::vector<Cell> Cells() const;
+  Style TerminalStyle(const CellStyle& style) const;
   void Draw();
-  void MoveCursor();
+  void HandOver();
   void ShowNotice();
   void WaitForInput(int timeout_ms);
   // Appends what one read gives; false when it gave nothing.
@@ -107,11 +110,7 @@ class Terminal final : public console::Platform {
   std::vector<char32_t> text_;
   console::CellMarks marks_;
   int image_rows_ = 0;
-  // What curses holds, row by row.
-  std::vector<uint8_t> drawn_;
-  std::vector<char32_t> drawn_text_;
-  console::CellMarks drawn_marks_;
-  bool repaint_all_ = true;  // drawn_ is not to be trusted
+  std::unique_ptr<ScreenWriter> writer_;  // what the terminal shows, and the bytes to change it
   int cursor_col_ = 1, cursor_row_ = 1;
 };
 

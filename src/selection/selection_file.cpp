@@ -232,13 +232,13 @@ std::string SelectionFile::Prepare(std::string_view server_line, std::string bas
   return why;
 }
 
-std::string SelectionFile::Append(const tree::FileO& f) {
+std::string SelectionFile::Append(const tree::FileO& f, bool utf8) {
   if (path_.empty()) return Reason(EBADF);
   if (!fd_.Valid() || !NamedBy(fd_.Get(), path_)) {
     if (std::string why = Reopen(); !why.empty()) return why;
   }
   FileLock lock(fd_.Get());
-  return AppendLine(EntryLine(base_dir_, f));
+  return AppendLine(EntryLine(base_dir_, f, utf8));
 }
 
 // Appends a line; the first one after an unended last line ends that line

@@ -37,8 +37,8 @@ class SelectionFile {
   // Appends the entry line of `f`. Empty on success, otherwise the system's
   // reason; a failed append leaves the file as it was and the next one tries
   // afresh. A file removed or renamed away since the last append is created
-  // again, header first.
-  std::string Append(const tree::FileO& f);
+  // again, header first. `utf8`: the index is read as UTF-8 (see EntryLine).
+  std::string Append(const tree::FileO& f, bool utf8 = false);
 
   // Safe to call on every way out, any number of times.
   void Close();

@@ -1,6 +1,8 @@
 // Entry lines of FILES.GET and the header scan of an existing file.
 #include "selection/selection_format.h"
 
+#include "tree/fold.h"
+
 namespace xov::selection {
 
 namespace {
@@ -17,14 +19,14 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-std::string EntryLine(std::string_view base_dir, const tree::FileO& f) {
+std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8) {
   std::string line(base_dir);
   if (const tree::DirP d = f.Mum()) line += d->FName();
   line += '/';
   line += f.Name();
   if (line.size() < SemiColumn - 1) line.append(SemiColumn - 1 - line.size(), ' ');
   line += ';';
-  line += f.Desc();
+  line += tree::FirstCharacters(f.Desc(), DescKept, utf8);
   line += "\r\n";
   return line;
 }

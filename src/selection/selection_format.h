@@ -14,8 +14,13 @@
 namespace xov::selection {
 
 // The path on the server (`base_dir`, the directory's FName, "/", the name,
-// all whole), blanks up to column 39, ";", the description, CR LF.
-std::string EntryLine(std::string_view base_dir, const tree::FileO& f);
+// all whole), blanks up to column 39, ";", the description's first 54
+// characters (as readers of the file have always found it), CR LF. `utf8`:
+// the index is read as UTF-8, so the cut counts its characters, not bytes.
+std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8 = false);
+
+// The characters of a description that an entry line keeps.
+inline constexpr size_t DescKept = 54;
 
 // Reads a file's bytes as they come, chunk by chunk, with the reading rules
 // of text files: a line ends at CR (an LF right after it belongs to the line

@@ -82,7 +82,10 @@ EarlyEnd Usage(UsageKind kind) {
 }
 
 std::variant<StartValues, EarlyEnd> ReadCommandLine(const std::vector<std::string>& params) {
-  if (params.size() == 1 && IsHelpRequest(params[0])) return Usage(UsageKind::Help);
+  // The long forms every program takes, alone like the short help words.
+  if (params.size() == 1 && (IsHelpRequest(params[0]) || params[0] == "--help"))
+    return Usage(UsageKind::Help);
+  if (params.size() == 1 && params[0] == "--version") return EarlyEnd{VersionText, 0};
   StartValues v;
   if (params.size() > 2) return Usage(UsageKind::ParamCount);
   for (const std::string& p : params) {

@@ -32,6 +32,9 @@ enum class UsageKind {
   ParamCount,  // more than two parameters
 };
 
+// The text of --version: the program's name and version.
+inline constexpr const char* VersionText = "Xov v0.9\r\n";
+
 // `params` are the words the shell handed over, without the program name.
 // Help request, parameter count and each parameter in turn; the first fault
 // met decides the early end.

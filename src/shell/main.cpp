@@ -18,6 +18,7 @@
 #include "browser/presenter.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "index/input.h"
@@ -135,12 +136,14 @@ int Run(const std::vector<std::string>& params) {
 
     ProgInit(params);
     try {
-      index::InitRoot(Root, F00, LoadMeter());
+      console::SetViewEncoding(index::InitRoot(Root, F00, LoadMeter()));
     } catch (const index::FormatError& e) {
       throw EarlyEnd{index::FormatErrorText(e), 1};
     }
     browser::MarkListed(Root, Sf.ListedAtStart(), Sf.BaseDir());
-    browser::InstallPresenter([](const tree::FileO& f) { return Sf.Append(f); });
+    browser::InstallPresenter([](const tree::FileO& f) {
+      return Sf.Append(f, console::ViewEncoding() == console::Encoding::Utf8);
+    });
     browser::Status.Init();
     Root.Select();
     Root.Done();

@@ -3,6 +3,7 @@
 // slots each matching directory in where it was made.
 #include "tree/find.h"
 
+#include <optional>
 #include <utility>
 
 #include "tree/text_scan.h"
@@ -20,7 +21,7 @@ bool IsBelow(const DirO* d, const DirO* top) {
 
 }  // namespace
 
-std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
+std::vector<ItemP> FindAll(const DirO& root, std::string_view s, bool utf8) {
   std::vector<ItemP> found;
   const Store& st = root.Storage();
   // A search below a subdirectory looks at the whole tree and keeps what
@@ -30,10 +31,15 @@ std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
     if (whole || IsBelow(mum, &root)) found.push_back(item);
   };
   size_t next_dir = 0;
+  std::optional<TextFinder> finder;
+  if (!s.empty()) finder.emplace(s, utf8);
+  auto matches = [&](const ItemO& item) {
+    return finder ? finder->Matches(item) : item.Matches(s);
+  };
   // The directories made before file number `index`, in the order made.
   auto dirs_before = [&](uint64_t index) {
     for (; next_dir < st.dirs.size() && st.dirs[next_dir]->FilesBefore() <= index; ++next_dir)
-      if (st.dirs[next_dir]->Matches(s)) keep(st.dirs[next_dir], st.dirs[next_dir]->Mum());
+      if (matches(*st.dirs[next_dir])) keep(st.dirs[next_dir], st.dirs[next_dir]->Mum());
   };
   if (s.empty()) {
     // No bytes to scan for: every file is tested (the empty string matches
@@ -44,9 +50,8 @@ std::vector<ItemP> FindAll(const DirO& root, std::string_view s) {
         if (run.At(i)->Matches(s)) keep(run.At(i), run.dir);
       }
   } else {
-    const TextFinder finder(s);
     for (const TextRun& run : st.runs)
-      for (size_t i = 0; (i = FirstMatchInRun(run, i, run.count, s, finder)) < run.count; ++i) {
+      for (size_t i = 0; (i = FirstMatchInRun(run, i, run.count, *finder)) < run.count; ++i) {
         dirs_before(run.first_index + i);
         keep(run.At(i), run.dir);
       }

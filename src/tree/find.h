@@ -12,8 +12,9 @@ namespace xov::tree {
 // Every entry below `root` (directories and files, `root` itself not) whose
 // description or name contains `s` (a-z either case), in the order the
 // index lists them: the order they were made in, so a directory that a
-// header created stands where that header is.
-std::vector<ItemP> FindAll(const DirO& root, std::string_view s);
+// header created stands where that header is. `utf8`: the text is read as
+// UTF-8, its letters beyond ASCII compared without case too.
+std::vector<ItemP> FindAll(const DirO& root, std::string_view s, bool utf8 = false);
 
 // The directory a slash-separated path leads to from `from`, or null; unlike
 // FindDir it creates nothing. Empty segments are skipped.

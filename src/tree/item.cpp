@@ -20,24 +20,28 @@ static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= siz
 static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 72,
               "a directory entry should stay at 72 bytes");
 
-// Copies the name and the description (both already cut) to `to`.
-void PutText(char* to, std::string_view name, std::string_view desc) {
-  if (!name.empty()) std::memcpy(to, name.data(), name.size());
-  if (!desc.empty()) std::memcpy(to + name.size(), desc.data(), desc.size());
+// Puts the name and the description at `at`, behind their lengths when
+// bits_ cannot hold them; the text's start.
+const char* PlaceText(char* at, std::string_view name, std::string_view desc) {
+  if (ItemO::LengthsBytes(name.size(), desc.size()) != 0) {
+    const ItemO::Lengths lengths{name.size(), desc.size()};
+    std::memcpy(at, &lengths, sizeof lengths);
+    at += sizeof lengths;
+  }
+  if (!name.empty()) std::memcpy(at, name.data(), name.size());
+  if (!desc.empty()) std::memcpy(at + name.size(), desc.data(), desc.size());
+  return at;
 }
 
-std::string_view CutName(std::string_view name) {
-  return name.substr(0, NameMax);
-}
-std::string_view CutDesc(std::string_view desc) {
-  return desc.substr(0, DescMax);
+// Bytes a name and description take in the tree's text.
+size_t TextBytes(std::string_view name, std::string_view desc) {
+  return ItemO::LengthsBytes(name.size(), desc.size()) + name.size() + desc.size();
 }
 
 // The name and description copied into the text stream of `store`.
 const char* FileText(Store& store, std::string_view name, std::string_view desc) {
-  char* t = static_cast<char*>(store.arena.Allocate(Arena::kText, name.size() + desc.size(), 1));
-  PutText(t, name, desc);
-  return t;
+  char* t = static_cast<char*>(store.arena.Allocate(Arena::kText, TextBytes(name, desc), 1));
+  return PlaceText(t, name, desc);
 }
 }  // namespace
 
@@ -50,8 +54,16 @@ ItemPresenter* Presenter() {
 
 ItemO::ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind)
     : text_(text),
-      bits_(static_cast<uint32_t>(name_len) | static_cast<uint32_t>(desc_len) << kDescShift |
-            kind) {}
+      bits_(LengthsBytes(name_len, desc_len) != 0
+                ? kNameMask | kind
+                : static_cast<uint32_t>(name_len) | static_cast<uint32_t>(desc_len) << kDescShift |
+                      kind) {}
+
+ItemO::Lengths ItemO::LongLengths() const {
+  Lengths lengths;
+  std::memcpy(&lengths, text_ - sizeof lengths, sizeof lengths);
+  return lengths;
+}
 
 DirP ItemO::Mum() const {
   if (IsDir()) return static_cast<const DirO*>(this)->Mum();
@@ -86,16 +98,15 @@ namespace {
 // made for: such a file lies in no segment that could name it.
 const char* LooseText(Store& store, DirP mum, std::string_view name, std::string_view desc) {
   char* t = static_cast<char*>(
-      store.arena.Allocate(Arena::kText, sizeof(DirP) + name.size() + desc.size(), 1));
+      store.arena.Allocate(Arena::kText, sizeof(DirP) + TextBytes(name, desc), 1));
   std::memcpy(t, &mum, sizeof(DirP));
-  PutText(t + sizeof(DirP), name, desc);
-  return t + sizeof(DirP);
+  return PlaceText(t + sizeof(DirP), name, desc);
 }
 }  // namespace
 
 FileO::FileO(std::string_view name, std::string_view desc, int32_t size, DirP mum)
-    : FileO(LooseText(*mum->store_, mum, CutName(name), CutDesc(desc)), CutName(name).size(),
-            CutDesc(desc).size(), size, kApartBit | kLooseBit) {}
+    : FileO(LooseText(*mum->store_, mum, name, desc), name.size(), desc.size(), size,
+            kApartBit | kLooseBit) {}
 
 FileP FileO::NextFile() const {
   // The file after this one in the arena, unless the list goes on elsewhere
@@ -110,7 +121,7 @@ FileP FileO::NextFile() const {
 DirP FileO::Dir() const {
   if ((bits_ & kLooseBit) != 0) {
     DirP mum;
-    std::memcpy(&mum, text_ - sizeof(DirP), sizeof(DirP));
+    std::memcpy(&mum, text_ - LengthsBytes(NameLen(), DescLen()) - sizeof(DirP), sizeof(DirP));
     return mum;
   }
   // The last of the segment's runs that starts at or before this file.
@@ -137,7 +148,7 @@ DirO::DirO(const char* text, size_t name_len, size_t desc_len, DirP mum)
       run_l_(kNoRun) {}
 
 DirO::DirO(std::string_view desc, Store* store)
-    : ItemO(desc.data(), 0, CutDesc(desc).size(), kDirBit),
+    : ItemO(desc.data(), 0, desc.size(), kDirBit),
       mum_(nullptr),
       store_(store),
       run_f_(kNoRun),
@@ -156,8 +167,6 @@ std::string DirO::FName() const {
 }
 
 void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
-  name = CutName(name);
-  desc = CutDesc(desc);
   Store& s = *store_;
   const char* text = FileText(s, name, desc);
   void* at = s.arena.Allocate(Arena::kFiles, sizeof(FileO), alignof(FileO));
@@ -189,14 +198,10 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int32_t size) {
 }
 
 void DirO::AddDir(std::string_view name, std::string_view desc) {
-  name = CutName(name);
-  desc = CutDesc(desc);
   Store& s = *store_;
   // The directory's text lies right behind it.
-  void* at =
-      s.arena.Allocate(Arena::kDirs, sizeof(DirO) + name.size() + desc.size(), alignof(DirO));
-  char* text = static_cast<char*>(at) + sizeof(DirO);
-  PutText(text, name, desc);
+  void* at = s.arena.Allocate(Arena::kDirs, sizeof(DirO) + TextBytes(name, desc), alignof(DirO));
+  const char* text = PlaceText(static_cast<char*>(at) + sizeof(DirO), name, desc);
   DirP d = new (at) DirO(text, name.size(), desc.size(), this);
   d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
   if (dir_nr_ == 0) {

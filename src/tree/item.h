@@ -19,11 +19,6 @@ using FileP = FileO*;
 using DirP = DirO*;
 struct Store;
 
-// Descriptions are kept to this many characters; names are whole up to
-// NameMax, far beyond any real index.
-inline constexpr size_t DescMax = 54;
-inline constexpr size_t NameMax = (size_t{1} << 23) - 1;
-
 // True when sub occurs in text, the letters a-z compared without case.
 bool IsInStr(std::string_view sub, std::string_view text);
 
@@ -65,17 +60,36 @@ class ItemO {
   DirP Mum() const;
   bool IsDir() const { return (bits_ & kDirBit) != 0; }
 
+  // The lengths of a text too long for bits_, kept in front of it.
+  struct Lengths {
+    uint64_t name, desc;
+  };
+  // Bytes kept in front of a text of these lengths.
+  static constexpr size_t LengthsBytes(size_t name_len, size_t desc_len) {
+    return name_len >= kNameMask || desc_len > kDescMask ? sizeof(Lengths) : 0;
+  }
+
  protected:
   ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind);
-  size_t NameLen() const { return bits_ & kNameMask; }
-  size_t DescLen() const { return (bits_ >> kDescShift) & 63; }
+  size_t NameLen() const {
+    const uint32_t n = bits_ & kNameMask;
+    return n != kNameMask ? n : LongLengths().name;
+  }
+  size_t DescLen() const {
+    return (bits_ & kNameMask) != kNameMask ? (bits_ >> kDescShift) & kDescMask
+                                            : LongLengths().desc;
+  }
   const char* TextEnd() const { return text_ + NameLen() + DescLen(); }
 
   // bits_: the name's length, the description's, the kind, and for a file
   // whether the next file of its list lies elsewhere than right after it,
-  // and whether it was made outside any list.
-  static constexpr uint32_t kNameMask = static_cast<uint32_t>(NameMax);
-  static constexpr int kDescShift = 23;
+  // and whether it was made outside any list. Texts too long for the two
+  // fields (names of 4 KiB, descriptions of 128 KiB, which real indexes
+  // never hold) keep both lengths in front of the text instead, and the
+  // name's field says so.
+  static constexpr uint32_t kNameMask = (1u << 12) - 1;
+  static constexpr int kDescShift = 12;
+  static constexpr uint32_t kDescMask = (1u << 17) - 1;
   static constexpr uint32_t kLooseBit = 1u << 29;
   static constexpr uint32_t kDirBit = 1u << 30;
   static constexpr uint32_t kApartBit = 1u << 31;
@@ -86,6 +100,7 @@ class ItemO {
   friend struct Store;
   friend struct TextRun;
   friend class Part;
+  Lengths LongLengths() const;
   // The name and then the description, in the tree's text; it lives as
   // long as the tree.
   const char* text_;

@@ -28,10 +28,10 @@ const DirO* ListOwner(std::span<const ItemP> items) {
 
 // The first index in [lo, hi) of `d`'s list whose entry matches, or -1.
 int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int64_t hi,
-                    std::string_view s, const TextFinder& finder) {
+                    const TextFinder& finder) {
   const int64_t dirs = d.DirNr();
   for (int64_t i = lo; i < std::min(hi, dirs); ++i)
-    if (items[static_cast<size_t>(i)]->Matches(s)) return i;
+    if (finder.Matches(*items[static_cast<size_t>(i)])) return i;
   const Store& st = d.Storage();
   int64_t base = dirs;  // list index of the run's first file
   for (uint32_t r = d.RunF(); r != kNoRun && base < hi; r = st.runs[r].next) {
@@ -40,7 +40,7 @@ int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int
     if (end > lo) {
       auto from = static_cast<size_t>(std::max(lo, base) - base);
       auto to = static_cast<size_t>(std::min(hi, end) - base);
-      size_t at = FirstMatchInRun(run, from, to, s, finder);
+      size_t at = FirstMatchInRun(run, from, to, finder);
       if (at < to) return base + static_cast<int64_t>(at);
     }
     base = end;
@@ -50,20 +50,26 @@ int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int
 
 }  // namespace
 
-int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s) {
+int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s, bool utf8) {
   const int64_t count = static_cast<int64_t>(items.size());
-  if (!s.empty() && count > 1) {
-    if (const DirO* d = ListOwner(items)) {
-      const TextFinder finder(s);
-      int64_t at = FirstInList(*d, items, cur + 1, count, s, finder);
-      if (at < 0) at = FirstInList(*d, items, 0, cur, s, finder);
-      return at < 0 ? cur : at;
+  if (s.empty() || count <= 1) {
+    // The empty string matches an entry whose name or description is empty.
+    int64_t at = cur;
+    for (;;) {
+      at = at + 1 == count ? 0 : at + 1;
+      if (at == cur || items[static_cast<size_t>(at)]->Matches(s)) return at;
     }
+  }
+  const TextFinder finder(s, utf8);
+  if (const DirO* d = ListOwner(items)) {
+    int64_t at = FirstInList(*d, items, cur + 1, count, finder);
+    if (at < 0) at = FirstInList(*d, items, 0, cur, finder);
+    return at < 0 ? cur : at;
   }
   int64_t at = cur;
   for (;;) {
     at = at + 1 == count ? 0 : at + 1;
-    if (at == cur || items[static_cast<size_t>(at)]->Matches(s)) return at;
+    if (at == cur || finder.Matches(*items[static_cast<size_t>(at)])) return at;
   }
 }
 

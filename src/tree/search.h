@@ -15,7 +15,8 @@ namespace xov::tree {
 // start after the last) that matches `s`, or `cur` when no other does;
 // `cur` itself is not tested. When `items` is exactly a directory's list
 // (its subdirectories, then its files), the files are found by scanning
-// their text in one pass instead of entry by entry.
-int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s);
+// their text in one pass instead of entry by entry. `utf8`: the text is
+// read as UTF-8, its letters beyond ASCII compared without case too.
+int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s, bool utf8 = false);
 
 }  // namespace xov::tree

@@ -4,9 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tree/fold.h"
+
 namespace xov::tree {
 
-TextFinder::TextFinder(std::string_view sub)
+namespace {
+bool Ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+}  // namespace
+
+TextFinder::TextFinder(std::string_view sub, bool utf8)
     : sub_(sub),
       last_(sub.size() - 1)
 #if defined(__SSE2__)
@@ -15,9 +23,50 @@ TextFinder::TextFinder(std::string_view sub)
       last_probe_(static_cast<uint8_t>(sub.back()))
 #endif
 {
+  // ASCII text meets only ASCII text, byte for byte.
+  if (utf8 && !Ascii(sub)) folded_ = FoldedCharacters(sub);
+}
+
+bool TextFinder::In(std::string_view text) const {
+  if (folded_.empty()) return IsInStr(sub_, text);
+  return NextFolded(text.data(), text.size(), 0) < text.size();
+}
+
+bool TextFinder::FoldedAt(const char* t, size_t n, size_t at) const {
+  for (char32_t want : folded_) {
+    if (at >= n) return false;
+    size_t len;
+    if (FoldCase(DecodeUtf8(t + at, n - at, len)) != want) return false;
+    at += len;
+  }
+  return true;
+}
+
+size_t TextFinder::NextFolded(const char* t, size_t n, size_t from) const {
+  // A match begins where the first character's bytes may: that very ASCII
+  // byte (either case of a letter), or any byte beyond ASCII.
+  const bool first_ascii = folded_.front() < 0x80;
+#if defined(__SSE2__)
+  for (; from + 16 <= n; from += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    auto hits =
+        static_cast<unsigned>(_mm_movemask_epi8(first_ascii ? first_probe_.Hits(t + from) : v));
+    for (; hits != 0; hits &= hits - 1) {
+      size_t at = from + static_cast<size_t>(__builtin_ctz(hits));
+      if (FoldedAt(t, n, at)) return at;
+    }
+  }
+#endif
+  for (; from < n; ++from) {
+    const auto b = static_cast<uint8_t>(t[from]);
+    const bool may = first_ascii ? Upper(b) == Upper(static_cast<uint8_t>(sub_[0])) : b >= 0x80;
+    if (may && FoldedAt(t, n, from)) return from;
+  }
+  return n;
 }
 
 size_t TextFinder::Next(const char* t, size_t n, size_t from) const {
+  if (!folded_.empty()) return NextFolded(t, n, from);
   if (n < sub_.size()) return n;
   const size_t starts = n - last_;  // a match may begin before this
 #if defined(__SSE2__)
@@ -36,8 +85,7 @@ size_t TextFinder::Next(const char* t, size_t n, size_t from) const {
   return n;
 }
 
-size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_view sub,
-                       const TextFinder& finder) {
+size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, const TextFinder& finder) {
   if (from >= to) return to;
   const size_t end = run.TextEndOf(to - 1);
   size_t p = run.TextAt(from);
@@ -63,7 +111,7 @@ size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_v
       }
     }
     i = lo;
-    if (run.At(i)->Matches(sub)) return i;
+    if (finder.Matches(*run.At(i))) return i;
     p = run.TextEndOf(i);
     ++i;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tree/store.h"
 #include "tree/upper.h"
@@ -47,27 +48,38 @@ struct ByteProbe {
 // Where a non-empty search string occurs in a text, without case. Start
 // positions are found sixteen at a time by the string's first and last
 // bytes (a pair much rarer than two neighbours), and the whole string is
-// compared only there.
+// compared only there. In a UTF-8 text a string with characters beyond
+// ASCII is compared character by character, folded (see fold.h), where its
+// first character may begin.
 class TextFinder {
  public:
-  explicit TextFinder(std::string_view sub);
+  // `utf8`: the text is read as UTF-8.
+  explicit TextFinder(std::string_view sub, bool utf8 = false);
   // The first position at or after `from` where the string occurs whole in
   // t[0, n), or n. Reads no byte at or past t[n].
   size_t Next(const char* t, size_t n, size_t from) const;
+  // The string occurs in `text`.
+  bool In(std::string_view text) const;
+  // The entry's description or else its name holds the string.
+  bool Matches(const ItemO& item) const { return In(item.Desc()) || In(item.Name()); }
 
  private:
+  size_t NextFolded(const char* t, size_t n, size_t from) const;
+  bool FoldedAt(const char* t, size_t n, size_t at) const;
+
   std::string_view sub_;
   size_t last_;  // offset of the last byte
+  // The characters folded, when compared as characters; else empty.
+  std::vector<char32_t> folded_;
 #if defined(__SSE2__)
   ByteProbe first_probe_, last_probe_;
 #endif
 };
 
-// The first file i in [from, to) of `run` that matches `sub`, or `to`. The
-// run's text is scanned in one pass; only a file where the string occurs
-// (perhaps running on into the next file's text) is tested, and the scan
-// goes on after it.
-size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, std::string_view sub,
-                       const TextFinder& finder);
+// The first file i in [from, to) of `run` that holds the finder's string,
+// or `to`. The run's text is scanned in one pass; only a file where the
+// string occurs (perhaps running on into the next file's text) is tested,
+// and the scan goes on after it.
+size_t FirstMatchInRun(const TextRun& run, size_t from, size_t to, const TextFinder& finder);
 
 }  // namespace xov::tree

@@ -3,6 +3,7 @@
 #include "browser/item_rows.h"
 
 #include "browser_fixture.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
@@ -145,6 +146,37 @@ TEST_F(ItemRowsTest, WiderRowsShowWhatTheWidthHoldsAndFillTheRow) {
     for (int x = 1; x <= c.cols; ++x) ASSERT_EQ(Screen(x, 1).Attr, 0x71) << x << " of " << c.cols;
     EXPECT_EQ(console::WhereY(), 2);
     EXPECT_EQ(console::WhereX(), 1);
+  }
+}
+
+// A whole description takes at most 54 columns at 80 (the last one stays
+// blank, as it always did), counted in cells: a wide character takes two
+// and is never cut in half.
+TEST_F(ItemRowsTest, DescriptionsTakeTheirColumnsInCellsOfTheEncoding) {
+  std::string cjk, accents;
+  for (int i = 0; i < 40; ++i) cjk += "\xe6\x97\xa5";  // U+65E5, two columns each
+  for (int i = 0; i < 70; ++i) accents += "\xc3\xa9";  // U+00E9, one column each
+  struct Case {
+    int cols;
+    std::string desc;
+    char32_t shown;
+    int last;  // column of the description's last cell
+  } cases[] = {
+      {80, accents, U'\u00e9', 79}, {80, cjk, U'\u65e5', 79},      {81, cjk, U'\u65e5', 79},
+      {82, cjk, U'\u65e5', 81},     {120, accents, U'\u00e9', 95}, {120, cjk, U'\u65e5', 105},
+  };
+  for (const Case& c : cases) {
+    width = c.cols;
+    Restart();
+    console::SetViewEncoding(console::Encoding::Utf8);
+    root.AddFile("f.txt", c.desc, 1024);
+    ShowFileRow(LastFile(), 0, false);
+    console::SetViewEncoding(console::Encoding::Cp437);
+    const bool wide = c.shown == U'\u65e5';
+    for (int x = 26; x <= c.last; x += wide ? 2 : 1)
+      ASSERT_EQ(Screen(x, 1).Text, c.shown) << c.cols << " cols, column " << x;
+    for (int x = c.last + 1; x <= c.cols; ++x)
+      EXPECT_EQ(Screen(x, 1).Chr, ' ') << c.cols << " cols, column " << x;
   }
 }
 

@@ -64,9 +64,9 @@ std::vector<HostileCase> HostileCases() {
        {"huge" + std::string(28, 'n'), "big.txt", "after.txt", "still read"},
        "\r\r",
        "Root",
-       // Names are kept whole; descriptions keep their cut.
-       EntryLine("/huge" + MegaLine('n'), std::string(54, 'n')) +
-           EntryLine("/big.txt", std::string(54, 'x'))},
+       // Names are kept whole, a name alone on its line is no description,
+       // and a description keeps its cut.
+       EntryLine("/huge" + MegaLine('n'), "") + EntryLine("/big.txt", std::string(54, 'x'))},
       {"CarriageReturnsOnlyMakeOneLine",
        "a.txt                 1  first\rb.txt                 2  second\r\r",
        {"a.txt", "firstb.txt"},

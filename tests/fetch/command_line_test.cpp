@@ -103,3 +103,33 @@ TEST(FetchCommandLine, HelpTextShowsEveryForm) {
 
 }  // namespace
 }  // namespace xov::fetch
+
+namespace xov::fetch {
+namespace {
+
+TEST(FetchCommandLine, VersionNamesTheProgramAndItsVersion) {
+  EXPECT_TRUE(Parsed({"--version"}).version);
+  EXPECT_FALSE(Parsed({}).version);
+  EXPECT_EQ(VersionText().rfind("xov-get ", 0), 0u);
+  EXPECT_NE(VersionText().find_first_of("0123456789"), std::string::npos) << VersionText();
+}
+
+// A mirror URL given wrong is echoed with its password masked.
+TEST(FetchCommandLine, UsageErrorOfAMirrorMasksItsPassword) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-m", "ftp://bob:s3cret@host/pub"},
+      {"-m", "ftp://bob:s3cret@host=no-url"},
+      {"-m", "=ftp://bob:s3cret@host/pub"},
+  };
+  for (const auto& args : cases) {
+    auto r = ParseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(r)) << args[1];
+    const std::string& m = std::get<UsageError>(r).message;
+    EXPECT_EQ(m.find("s3cret"), std::string::npos) << m;
+  }
+  auto r = ParseCommandLine({"-m", "ftp://bob:s3cret@host/pub"});
+  EXPECT_EQ(std::get<UsageError>(r).message, "-m needs SERVER=URL, not \"ftp://bob:***@host/pub\"");
+}
+
+}  // namespace
+}  // namespace xov::fetch

@@ -38,3 +38,33 @@ TEST(IndexCommand, LastSegmentMustBeAFileName) {
 
 }  // namespace
 }  // namespace xov::fetch
+
+namespace xov::fetch {
+namespace {
+
+// A plain xov-get fetches the picks of HOST: from ftp://HOST; any other
+// server of the index is printed as the -m that reaches it.
+TEST(IndexCommand, FetchCommandWhenThePicksNeedAMirror) {
+  struct Case {
+    std::string url, fetch;
+  };
+  const Case cases[] = {
+      {"ftp://ftp.example.org/pub/os2/00index.txt", ""},
+      {"ftp://ftp.example.org:21/pub/os2/00index.txt", ""},
+      {"ftp://127.0.0.1:2121/pub/00index.txt", "xov-get -m 127.0.0.1=ftp://127.0.0.1:2121"},
+      {"http://127.0.0.1:8000/pub/os2/00index.txt", "xov-get -m 127.0.0.1=http://127.0.0.1:8000"},
+      {"https://h.org/a/00index.txt", "xov-get -m h.org=https://h.org"},
+      {"ftp://anna@h.org/a/00index.txt", "xov-get -m h.org=ftp://anna@h.org"},
+      {"http://user:pw@h.org:8080/a/b/ls-lR.txt?x=1",
+       "xov-get -m 'h.org=http://user:***@h.org:8080'"},
+      {"http://[::1]:81/a/00index.txt", "xov-get -m '[::1]=http://[::1]:81'"},
+  };
+  for (const Case& c : cases) {
+    auto r = IndexTargetFor(c.url, "");
+    ASSERT_TRUE(std::holds_alternative<IndexTarget>(r)) << c.url;
+    EXPECT_EQ(std::get<IndexTarget>(r).fetch_command, c.fetch) << c.url;
+  }
+}
+
+}  // namespace
+}  // namespace xov::fetch

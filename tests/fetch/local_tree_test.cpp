@@ -1,6 +1,7 @@
 // The walk below the output directory: directories made on the way, and
 // symbolic links already there that would lead a file outside refused.
 #include "fetch/local_tree.h"
+#include "fetch/resume_record.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -65,10 +66,12 @@ TEST_F(LocalTreeTest, LinkStayingInsideIsFollowed) {
 TEST_F(LocalTreeTest, LinkInPlaceOfTheFileOrItsPartIsRefused) {
   fs::create_directories(out + "/pub");
   fs::create_symlink(outside + "/x", out + "/pub/a.zip");
-  fs::create_symlink(outside + "/y", out + "/pub/b.zip.part");
+  fs::create_symlink(outside + "/y", out + "/pub/" + TempName("b.zip"));
   LocalTree tree(out);
   EXPECT_TRUE(Refusal(tree, "pub/a.zip").refused);
   EXPECT_TRUE(Refusal(tree, "pub/b.zip").refused);
+  fs::create_symlink(outside + "/z", out + "/pub/" + RecordName("c.zip"));
+  EXPECT_TRUE(Refusal(tree, "pub/c.zip").refused);
 }
 
 TEST_F(LocalTreeTest, TreeDeeperThanThePathLimitIsPlaced) {

@@ -68,19 +68,17 @@ TEST(Planner, DuplicatesAreFetchedOnce) {
   EXPECT_NE(p.notes[0].find("listed under h and g"), std::string::npos) << p.notes[0];
 }
 
-TEST(Planner, PickNamedLikeAnotherPicksPartIsRefused) {
-  // pub/a downloads to pub/a.part: a pick of that name would be taken for
-  // its unfinished bytes (already here) or mixed into them.
+TEST(Planner, PickNamedLikeADownloadInProgressIsFetched) {
+  // Downloads in progress live under names no pick can have: a pick named
+  // NAME.part beside NAME is a file like any other.
   Selection s = ReadSelection("h:\r\n" + EntryLine("/pub/a.part", "") + EntryLine("/pub/a", "") +
                               EntryLine("/pub/b.part", ""));
   Plan p = MakePlan(s, {});
-  ASSERT_EQ(p.jobs.size(), 2u);
-  EXPECT_EQ(p.jobs[0].local, "pub/a");
-  EXPECT_EQ(p.jobs[1].local, "pub/b.part");
-  ASSERT_EQ(p.problems.size(), 1u);
-  EXPECT_EQ(p.problems[0].kind, ProblemKind::Refused);
-  EXPECT_EQ(p.problems[0].text,
-            "refused: /pub/a.part (line 2): the name under which pub/a downloads");
+  ASSERT_EQ(p.jobs.size(), 3u);
+  EXPECT_EQ(p.jobs[0].local, "pub/a.part");
+  EXPECT_EQ(p.jobs[1].local, "pub/a");
+  EXPECT_EQ(p.jobs[2].local, "pub/b.part");
+  EXPECT_TRUE(p.problems.empty());
 }
 
 TEST(Planner, RefusedBeforeHeaderAndUnreadLinesAreProblems) {

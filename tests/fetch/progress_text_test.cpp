@@ -100,3 +100,51 @@ TEST(ProgressText, FinishedLines) {
 
 }  // namespace
 }  // namespace xov::fetch
+
+namespace xov::fetch {
+namespace {
+
+// What reaches the terminal: ASCII as it is, control bytes never, UTF-8
+// only to a terminal that reads it and only when well formed.
+TEST(ProgressText, PrintableKeepsOnlyWhatTheTerminalShowsAsText) {
+  struct Case {
+    std::string in, ascii, utf8;
+  };
+  const Case cases[] = {
+      {"pub/a.zip", "pub/a.zip", "pub/a.zip"},
+      {"caf\xc3\xa9", "caf??", "caf\xc3\xa9"},
+      {"\xe6\x97\xa5\xe6\x9c\xac", "??????", "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"\xf0\x9f\x98\x80x", "????x", "\xf0\x9f\x98\x80x"},
+      {"a\x1b]0;t\x07", "a?]0;t?", "a?]0;t?"},
+      {"\x7f\x01\n", "???", "???"},
+      // C1 controls: U+009B is an escape to many terminals.
+      {"\xc2\x9b"
+       "2J",
+       "??2J", "??2J"},
+      // Cut short, overlong, a surrogate, past U+10FFFF, a stray continuation.
+      {"x\xc3", "x?", "x?"},
+      {"\xc0\xaf", "??", "??"},
+      {"\xed\xa0\x80", "???", "???"},
+      {"\xf4\x90\x80\x80", "????", "????"},
+      {"\x80z", "?z", "?z"},
+      {"\xe6\x97z", "??z", "??z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrintableAs(c.in, false), c.ascii) << c.in;
+    EXPECT_EQ(PrintableAs(c.in, true), c.utf8) << c.in;
+  }
+}
+
+TEST(ProgressText, CutNameNeverSplitsAUtf8Character) {
+  ShowUtf8(true);
+  std::string name = "pub/";
+  for (int i = 0; i < 40; ++i) name += "\xc3\xa9";
+  for (int width = 20; width < 60; ++width) {
+    std::string line = TransferLine({name, 10, 100, 1}, width);
+    EXPECT_EQ(PrintableAs(line, true), line) << width;  // every sequence whole
+  }
+  ShowUtf8(false);
+}
+
+}  // namespace
+}  // namespace xov::fetch

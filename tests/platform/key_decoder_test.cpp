@@ -314,3 +314,48 @@ TEST(Decoding, APartOfASequenceNeverDecides) {
 
 }  // namespace
 }  // namespace xov::platform
+
+namespace xov::platform {
+namespace {
+
+// A character the code page lacks is a key when the index is shown in
+// another encoding; one it has comes with its Unicode value as well.
+TEST(ViewDecoding, KeepsCharactersForTheIndexsEncoding) {
+  using console::Encoding;
+  struct Case {
+    const char* what;
+    Decoded d;
+    Encoding view;
+    KeyEvent event;
+    uint8_t ch;
+    char32_t text;
+  } cases[] = {
+      {"euro in UTF-8", DecodeKey("\xe2\x82\xac", false, true), Encoding::Utf8, KeyEvent::Key, 0,
+       U'\u20ac'},
+      {"euro in Latin-1", DecodeKey("\xe2\x82\xac", false, true), Encoding::Latin1, KeyEvent::Key,
+       0, U'\u20ac'},
+      {"euro in code page 437 rings", DecodeKey("\xe2\x82\xac", false, true), Encoding::Cp437,
+       KeyEvent::DropBell, 0, 0},
+      {"e acute keeps its byte", DecodeKey("\xc3\xa9", false, true), Encoding::Utf8, KeyEvent::Key,
+       130, U'\u00e9'},
+      {"pasted CJK in UTF-8", DecodePasted("\xe6\x97\xa5", false, true), Encoding::Utf8,
+       KeyEvent::Key, 0, U'\u65e5'},
+      {"pasted CJK in code page 437 is left out", DecodePasted("\xe6\x97\xa5", false, true),
+       Encoding::Cp437, KeyEvent::Drop, 0, 0},
+      {"a C1 control stays dropped", DecodeKey("\xc2\x85", false, true), Encoding::Utf8,
+       KeyEvent::Drop, 0, 0},
+      {"ASCII as always", DecodeKey("a", false, true), Encoding::Utf8, KeyEvent::Key, 'a', 0},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = ForView(c.d, c.view);
+    EXPECT_EQ(d.event, c.event) << c.what;
+    EXPECT_EQ(d.used, c.d.used) << c.what;
+    if (d.event != KeyEvent::Key) continue;
+    EXPECT_EQ(d.key.ch, c.ch) << c.what;
+    EXPECT_EQ(d.key.scan, 0) << c.what;
+    EXPECT_EQ(d.key.text, c.text) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace xov::platform

@@ -31,6 +31,9 @@ const ParamCase ParamCases[] = {
     {{"/h"}, UsageKind::Help},
     {{"/H"}, UsageKind::Help},
     {{"?"}, UsageKind::Help},
+    {{"--help"}, UsageKind::Help},
+    {{"--help", "a.txt"}, UsageKind::BadHostDir},
+    {{"--version", "a.txt"}, UsageKind::BadHostDir},
     {{"/x"}, Accepted, {"/x", "Unspecified FTP server:", ""}},
     {{"??"}, Accepted, {"??", "Unspecified FTP server:", ""}},
     {{"-x"}, UsageKind::BadHostDir},
@@ -110,6 +113,13 @@ const char HelpText[] =
     "\r\n"
     " Xov will append the selections you make in the program to a file called\r\n"
     " files.get in the current directory.\r\n";
+
+TEST(ReadCommandLine, VersionNamesTheProgramAndEndsWithZero) {
+  const auto got = ReadCommandLine({"--version"});
+  ASSERT_TRUE(std::holds_alternative<EarlyEnd>(got));
+  EXPECT_EQ(std::get<EarlyEnd>(got).text, "Xov v0.9\r\n");
+  EXPECT_EQ(std::get<EarlyEnd>(got).exit_code, 0);
+}
 
 TEST(Usage, HelpTextAndExitCode) {
   const EarlyEnd help = Usage(UsageKind::Help);

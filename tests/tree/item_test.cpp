@@ -2,6 +2,8 @@
 // directories it creates, the search match, and freeing big and deep trees.
 #include "tree/item.h"
 
+#include "tree/find.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -19,7 +21,7 @@ std::vector<std::string> SubdirNames(const DirO& d) {
   return names;
 }
 
-TEST(Item, KeepsWholeNamesAndPathsAndCutsDescriptions) {
+TEST(Item, KeepsWholeNamesPathsAndDescriptions) {
   RootO root;
   std::string long_name(300, 'n');
   std::string desc60(60, 'd');
@@ -30,12 +32,12 @@ TEST(Item, KeepsWholeNamesAndPathsAndCutsDescriptions) {
 
   EXPECT_EQ(d->Name(), long_name);
   EXPECT_EQ(d->FName(), "/" + long_name);
-  EXPECT_EQ(d->Desc(), std::string(54, 'd'));
+  EXPECT_EQ(d->Desc(), desc60);
   EXPECT_EQ(d->Mum(), &root);
   EXPECT_EQ(d->DirL()->FName(), "/" + long_name + "/sub");
   EXPECT_EQ(d->DirL()->Desc(), std::string(54, 'e'));
   EXPECT_EQ(d->FileF()->Name(), long_name + ".zip");
-  EXPECT_EQ(d->FileF()->Desc(), std::string(54, 'f'));
+  EXPECT_EQ(d->FileF()->Desc(), std::string(54, 'f') + "cut");
   EXPECT_EQ(d->FileF()->Size(), 7);
   EXPECT_EQ(d->FileF()->Mum(), d);
 
@@ -61,6 +63,52 @@ TEST(Item, TextOutlivesTheCallersStrings) {
   EXPECT_EQ(loose.Desc(), "made outside a list");
   EXPECT_EQ(loose.Mum(), &root);
   EXPECT_EQ(root.FileNr(), 1u);  // constructing is not adding
+}
+
+// Texts on both sides of the lengths an entry holds itself (4 KiB names,
+// 128 KiB descriptions), in every kind of entry, between ordinary files
+// whose runs and searches they must not disturb.
+TEST(Item, TextsOfEveryLengthStayWhole) {
+  const std::vector<std::pair<size_t, size_t>> lengths = {
+      {4094, 131071}, {4095, 0}, {0, 131072}, {5000, 300}, {3, 200000}, {70000, 70000}};
+  RootO root;
+  std::vector<std::pair<std::string, std::string>> made;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    const std::string name(lengths[i].first, static_cast<char>('a' + i));
+    const std::string desc(lengths[i].second, static_cast<char>('A' + i));
+    root.AddFile("before" + std::to_string(i), "plain", 1);
+    root.AddFile(name, desc, static_cast<int32_t>(i));
+    root.AddDir(name, desc);
+    made.emplace_back(name, desc);
+    FileO loose(name, desc, 5, root.DirL());
+    EXPECT_EQ(loose.Name(), name) << i;
+    EXPECT_EQ(loose.Desc(), desc) << i;
+    EXPECT_EQ(loose.Mum(), root.DirL()) << i;
+  }
+  root.AddFile("after", "plain", 2);
+  size_t i = 0;
+  for (FileP f = root.FileF(); f; f = f->NextFile()) {
+    if (f->Name().starts_with("before") || f->Name() == "after") {
+      EXPECT_EQ(f->Desc(), "plain");
+      continue;
+    }
+    ASSERT_LT(i, made.size());
+    EXPECT_EQ(f->Name(), made[i].first) << i;
+    EXPECT_EQ(f->Desc(), made[i].second) << i;
+    EXPECT_EQ(f->Mum(), &root) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, made.size());
+  i = 0;
+  for (DirP d = root.DirF(); d; d = d->NextDir(), ++i) {
+    EXPECT_EQ(d->Name(), made[i].first) << i;
+    EXPECT_EQ(d->Desc(), made[i].second) << i;
+    EXPECT_EQ(d->FName(), "/" + made[i].first) << i;
+  }
+  // The whole-tree search sees the ordinary files around the long ones,
+  // and the long ones' own text.
+  EXPECT_EQ(FindAll(root, "plain").size(), lengths.size() + 1);
+  EXPECT_EQ(FindAll(root, std::string(10, 'F')).size(), 2u);  // the file and the directory
 }
 
 // Past 255, and past 65535: the counters stay exact and the lists in order.

@@ -71,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, FetchTreeTest, ::testing::Values(Server::Ftp, 
 
 class PartFileTest : public FetchTest {
  protected:
-  // Serves `file` as /pub/big.zip, leaves a .part of `part_size` zeros
-  // where it goes and fetches it from a server of `kind`.
+  // Serves `file` as /pub/big.zip, leaves an unfinished download of
+  // `part_size` zeros where it goes (recorded as of the file as served) and
+  // fetches it from a server of `kind`.
   RunResult FetchOverAPart(Server::Kind kind, const std::string& file, size_t part_size) {
     Serve("/pub/big.zip", file);
-    fs::create_directories(Out() + "/pub");
-    WriteWhole(Out() + "/pub/big.zip.part", std::string(part_size, '\0'));
     WriteSelection(kHeader + EntryLine("/pub/big.zip", ""));
     Server server(kind, Srv(), Scratch());
+    PlantPart("/pub/big.zip", std::string(part_size, '\0'), server);
     return Run({"-o", "out", "-m", "127.0.0.1=" + server.Url()});
   }
 };
@@ -90,7 +90,7 @@ TEST_F(PartFileTest, FtpResumesAPartFromItsSize) {
   RunResult r = FetchOverAPart(Server::Ftp, file, 123457);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadWhole(Out() + "/pub/big.zip"), std::string(123457, '\0') + file.substr(123457));
-  EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
+  EXPECT_FALSE(fs::exists(TempOf("pub/big.zip")));
 }
 
 // A server that cannot resume (HTTP 200 for a range, FTP REST refused).
@@ -101,7 +101,7 @@ TEST_P(NoResumeTest, PartIsFetchedAgainFromTheStart) {
   RunResult r = FetchOverAPart(GetParam(), file, 5000);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadWhole(Out() + "/pub/big.zip") == file);  // too big to print
-  EXPECT_FALSE(fs::exists(Out() + "/pub/big.zip.part"));
+  EXPECT_FALSE(fs::exists(TempOf("pub/big.zip")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, NoResumeTest,

@@ -69,10 +69,10 @@ TEST_F(FetchTest, PartOrFileThatIsNoPlainFileFailsAndNothingOutsideChanges) {
   WriteSelection(sel);
   std::string victim = Scratch() + "/victim";
   WriteWhole(victim, "untouched");
-  fs::create_directories(Out() + "/pub/dirpart.bin.part");
+  fs::create_directories(TempOf("pub/dirpart.bin"));
   fs::create_directories(Out() + "/pub/dirfile.bin");
-  ASSERT_EQ(::mkfifo((Out() + "/pub/fifo.bin.part").c_str(), 0644), 0);
-  fs::create_hard_link(victim, Out() + "/pub/linked.bin.part");
+  ASSERT_EQ(::mkfifo(TempOf("pub/fifo.bin").c_str(), 0644), 0);
+  fs::create_hard_link(victim, TempOf("pub/linked.bin"));
 
   Server server(Server::Ftp, Srv(), Scratch());
   RunResult r = Finished(*Start({"-o", "out", "-m", "127.0.0.1=" + server.Url()}), 15000ms);
@@ -111,10 +111,12 @@ TEST_P(StopTest, StopKeepsThePartAndAResumingRunFinishesIt) {
   Serve("/pub/slow.bin", file);
   Serve("/pub/never.bin", RandomBytes(400000, 9));
   WriteSelection(kHeader + EntryLine("/pub/slow.bin", "") + EntryLine("/pub/never.bin", ""));
-  std::string part = Out() + "/pub/slow.bin.part";
+  std::string part = TempOf("pub/slow.bin");
   size_t kept = 0;
+  int port = 0;
   {
     Server slow(Server::Ftp, Srv(), Scratch(), 40000);
+    port = slow.Port();
     auto p = Start({"-o", "out", "-j", "1", "-m", "127.0.0.1=" + slow.Url()});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(part) && fs::file_size(part) > 20000; }, 15000ms));
     p->Signal(sig);
@@ -127,26 +129,30 @@ TEST_P(StopTest, StopKeepsThePartAndAResumingRunFinishesIt) {
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, file.size());
     EXPECT_FALSE(fs::exists(Out() + "/pub/slow.bin"));
-    EXPECT_FALSE(fs::exists(Out() + "/pub/never.bin.part"));  // never started: nothing left
+    EXPECT_FALSE(fs::exists(TempOf("pub/never.bin")));  // never started: nothing left
   }
-  // Zeros over what was kept show the next run sends only the rest.
+  // Zeros over what was kept show the next run sends only the rest; the
+  // same server (its port too) serves it.
   WriteWhole(part, std::string(kept, '\0'));
-  Server fast(Server::Ftp, Srv(), Scratch());
+  Server fast(Server::Ftp, Srv(), Scratch(), ServerOptions{0, "", port});
   RunResult r = Run({"-o", "out", "-m", "127.0.0.1=" + fast.Url()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadWhole(Out() + "/pub/slow.bin"), std::string(kept, '\0') + file.substr(kept));
   EXPECT_FALSE(fs::exists(part));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGINT, SIGTERM),
+// SIGHUP: the terminal closed, an ssh link dropped.
+INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) {
-                           return info.param == SIGINT ? "Sigint" : "Sigterm";
+                           return info.param == SIGINT    ? "Sigint"
+                                  : info.param == SIGTERM ? "Sigterm"
+                                                          : "Sighup";
                          });
 
 TEST_F(FetchTest, ServerLostMidTransferFailsAfterRetriesAndKeepsTheBytes) {
   Serve("/pub/slow.bin", RandomBytes(400000, 12));
   WriteSelection(kHeader + EntryLine("/pub/slow.bin", ""));
-  std::string part = Out() + "/pub/slow.bin.part";
+  std::string part = TempOf("pub/slow.bin");
   auto slow = std::make_unique<Server>(Server::Ftp, Srv(), Scratch(), 40000);
   std::string url = slow->Url();
   auto p = Start({"-o", "out", "-m", "127.0.0.1=" + url});

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "fetch/resume_record.h"
 #include "support/selection_lines.h"
 #include "support/temp_dir.h"
 
@@ -107,20 +111,39 @@ class Process {
 };
 
 // A server on a free port of 127.0.0.1, serving `root`, stopped with the
-// object.
+// object. HttpScripted is http_server.py: ranges, validators, a request log
+// and a `reply` that makes its GETs misbehave.
+struct ServerOptions {
+  int rate = 0;       // bytes a second, 0 unlimited
+  std::string reply;  // HttpScripted: how its GETs misbehave
+  int port = 0;       // 0: a free one; else the port an earlier server had
+};
+
 class Server {
  public:
-  enum Kind { Ftp, FtpWithoutRest, Http };
+  enum Kind { Ftp, FtpWithoutRest, Http, HttpScripted };
   Server(Kind kind, const std::string& root, const std::string& scratch, int rate = 0)
+      : Server(kind, root, scratch, ServerOptions{rate, "", 0}) {}
+  Server(Kind kind, const std::string& root, const std::string& scratch, const ServerOptions& o)
       : kind_(kind) {
     std::string tag = std::to_string(counter_++);
     std::string port_file = scratch + "/port" + tag;
     std::string out = scratch + "/server" + tag + ".out";
+    log_ = scratch + "/server" + tag + ".log";
     std::vector<std::string> argv;
-    if (kind != Http) {
+    if (kind == HttpScripted) {
+      argv = {XOV_SYSTEM_PYTHON, XOV_HTTP_SERVER,
+              "--root",          root,
+              "--port-file",     port_file,
+              "--log",           log_,
+              "--rate",          std::to_string(o.rate),
+              "--port",          std::to_string(o.port)};
+      if (!o.reply.empty()) argv.insert(argv.end(), {"--reply", o.reply});
+    } else if (kind != Http) {
       argv = {XOV_SYSTEM_PYTHON, XOV_FTP_SERVER, "--root",     root,
-              "--port-file",     port_file,      "--lifetime", "120"};
-      if (rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(rate)});
+              "--port-file",     port_file,      "--lifetime", "120",
+              "--log",           log_,           "--port",     std::to_string(o.port)};
+      if (o.rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(o.rate)});
       if (kind == FtpWithoutRest) argv.push_back("--no-rest");
     } else {
       argv = {XOV_SYSTEM_PYTHON, "-u", "-m", "http.server", "--bind", "127.0.0.1",
@@ -143,12 +166,19 @@ class Server {
   }
   int Port() const { return port_; }
   std::string Url() const {
-    return std::string(kind_ == Http ? "http" : "ftp") + "://127.0.0.1:" + std::to_string(port_);
+    bool http = kind_ == Http || kind_ == HttpScripted;
+    return std::string(http ? "http" : "ftp") + "://127.0.0.1:" + std::to_string(port_);
   }
+  // The requests so far: HttpScripted's, one "METHOD PATH RANGE" line
+  // each; the FTP server's looks at files and downloads, one "MDTM PATH"
+  // or "RETR PATH" line each.
+  std::string Log() const { return ReadWhole(log_).value_or(""); }
+  Kind GetKind() const { return kind_; }
 
  private:
   static inline int counter_ = 0;
   Kind kind_;
+  std::string log_;
   int port_ = 0;
   std::unique_ptr<Process> process_;
 };
@@ -199,9 +229,11 @@ class FetchTest : public ::testing::Test {
   }
   void WriteSelection(const std::string& text) { WriteWhole(Work() + "/FILES.GET", text); }
 
-  // Starts xov-get in the work directory with `args`.
+  // Starts xov-get in the work directory with `args` (XOV_GET_UNDER_TEST
+  // names another build to test).
   std::unique_ptr<Process> Start(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {XOV_GET_BINARY};
+    const char* other = std::getenv("XOV_GET_UNDER_TEST");
+    std::vector<std::string> argv = {other ? other : XOV_GET_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     return std::make_unique<Process>(argv, Work(), Scratch() + "/get.out", Scratch() + "/get.err");
   }
@@ -215,6 +247,81 @@ class FetchTest : public ::testing::Test {
     return r;
   }
   RunResult Run(const std::vector<std::string>& args) { return Finished(*Start(args)); }
+
+  // Start, with the soft limit of `resource` (RLIMIT_*) lowered to `value`
+  // for xov-get alone.
+  std::unique_ptr<Process> StartLimited(int resource, rlim_t value,
+                                        const std::vector<std::string>& args) {
+    rlimit old{};
+    EXPECT_EQ(::getrlimit(resource, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = value;
+    EXPECT_EQ(::setrlimit(resource, &low), 0);
+    auto p = Start(args);  // the child takes the limit with it
+    EXPECT_EQ(::setrlimit(resource, &old), 0);
+    return p;
+  }
+
+  // Where the download of `rel` (below the output directory) is kept
+  // unfinished, and its record.
+  std::string TempOf(const std::string& rel) const {
+    fs::path p(Out() + "/" + rel);
+    return (p.parent_path() / xov::fetch::TempName(p.filename().string())).string();
+  }
+  std::string RecordOf(const std::string& rel) const {
+    fs::path p(Out() + "/" + rel);
+    return (p.parent_path() / xov::fetch::RecordName(p.filename().string())).string();
+  }
+
+  // Leaves `kept` as the unfinished download of the server's `path` from
+  // `server`, recorded as being of the server's file as it is now (FTP: its
+  // time and size; HTTP: its Last-Modified, ETag when it gives one, and
+  // size).
+  void PlantPart(const std::string& path, const std::string& kept, const Server& server) {
+    const std::string base = server.Url();
+    std::string rel = path.substr(1);
+    fs::create_directories(fs::path(Out() + path).parent_path());
+    WriteWhole(TempOf(rel), kept);
+    struct stat st {};
+    ASSERT_EQ(::stat((Srv() + path).c_str(), &st), 0);
+    xov::fetch::ResumeRecord r{rel, base + path, {}};
+    r.validator.size = st.st_size;
+    if (base.compare(0, 4, "http") == 0) {
+      char date[64];
+      struct tm tm {};
+      ::gmtime_r(&st.st_mtime, &tm);
+      std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+      r.validator.last_modified = date;
+      if (server.GetKind() == Server::HttpScripted) {
+        char tag[64];
+        long long ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", ns, static_cast<long long>(st.st_size));
+        r.validator.etag = tag;
+      }
+    } else {
+      r.validator.mtime = st.st_mtime;
+    }
+    WriteWhole(RecordOf(rel), xov::fetch::FormatRecord(r));
+  }
+
+  // Runs xov-get with `args` until some file in the output directory's
+  // `dir` holds more than `bytes`, then interrupts it: what an earlier
+  // run leaves, whatever it names its unfinished files.
+  void InterruptedRun(const std::vector<std::string>& args, const std::string& dir,
+                      uintmax_t bytes = 20000) {
+    auto p = Start(args);
+    bool started = WaitFor(
+        [&] {
+          std::error_code ec;
+          for (const auto& e : fs::directory_iterator(Out() + dir, ec))
+            if (e.is_regular_file() && e.file_size() > bytes) return true;
+          return false;
+        },
+        15000ms);
+    ASSERT_TRUE(started) << ReadWhole(Scratch() + "/get.err").value_or("");
+    p->Signal(SIGINT);
+    ASSERT_EQ(Finished(*p, 10000ms).exit_code, 128 + SIGINT);
+  }
 
   // Every regular file below `dir`, by its path relative to it.
   static std::vector<std::string> FilesBelow(const std::string& dir) {
