@@ -214,9 +214,14 @@ class SignalsBlocked {
 // the stacks of ended threads for later ones, and under a limit on the
 // address space big ones would leave the parse in order less room.
 struct Workers {
+  // `cancel` belongs to the caller, made before the workers like all else
+  // they use: it outlives them until they are joined.
+  explicit Workers(std::atomic<bool>& stop) : cancel(stop) {}
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
   std::vector<pthread_t> threads;
   std::vector<std::unique_ptr<std::function<void()>>> bodies;
-  std::atomic<bool> cancel{false};
+  std::atomic<bool>& cancel;
   std::atomic<bool> go{false};
   static constexpr size_t kStack = size_t{1} << 20;
 
@@ -340,32 +345,32 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   std::vector<tree::Arena::Rest> firsts;
   for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
     firsts.push_back(tree::Arena::Split(pool->Take(tree::kHugePage), tree::kHugePage));
-  // The part the linking has come to, and the buffer of the last long line
-  // read (both under `mu`). Made before the workers, which use them until
-  // they are joined.
+  // The part the linking has come to, the blocks parsed and waiting to be
+  // linked, and the buffer of the last long line read (all under `mu`).
+  // Made before the workers, which use them until they are joined.
   size_t linking = 0;
+  size_t waiting_blocks = 0;
   std::vector<char> long_line_buffer;
   std::condition_variable advanced;
-  Workers workers;
-  workers.wake = [&] {
-    std::lock_guard<std::mutex> lock(mu);
-    advanced.notify_all();
-  };
-  // Blocks parsed and waiting to be linked (under `mu`).
-  size_t waiting_blocks = 0;
+  std::atomic<bool> cancel{false};
   const auto WaitForLinking = [&](size_t k) {
     std::unique_lock<std::mutex> lock(mu);
-    while (linking < k && !workers.cancel) advanced.wait_for(lock, std::chrono::milliseconds(20));
-    return !workers.cancel;
+    while (linking < k && !cancel) advanced.wait_for(lock, std::chrono::milliseconds(20));
+    return !cancel;
   };
   // Parts parsed while the linking lags only wait with their records in
   // memory: past that many blocks waiting, a thread starts no part but the
   // one the linking needs next.
   const auto WaitForRoom = [&](size_t k) {
     std::unique_lock<std::mutex> lock(mu);
-    while (waiting_blocks > kMostWaitingBlocks && linking + 1 < k && !workers.cancel)
+    while (waiting_blocks > kMostWaitingBlocks && linking + 1 < k && !cancel)
       advanced.wait_for(lock, std::chrono::milliseconds(20));
-    return !workers.cancel;
+    return !cancel;
+  };
+  Workers workers(cancel);
+  workers.wake = [&] {
+    std::lock_guard<std::mutex> lock(mu);
+    advanced.notify_all();
   };
   {
     SignalsBlocked blocked;
@@ -374,10 +379,10 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
         workers.go.wait(false);
         InputO in;
         tree::Arena::Rest rest = firsts[t];
-        for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
+        for (size_t k; (k = next++) < chunks.size() && !cancel;) {
           if (!WaitForRoom(k)) break;
           ParseChunk(
-              *chunks[k], in, rest, fd, size, read, workers.cancel,
+              *chunks[k], in, rest, fd, size, read, cancel,
               [&, k](std::vector<char>& room) {
                 if (!WaitForLinking(k)) throw Cancelled{};
                 std::lock_guard<std::mutex> lock(mu);
