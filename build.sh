@@ -19,10 +19,11 @@ esac
 
 packages=(cmake g++ make pkg-config libncurses-dev libcurl4-openssl-dev libutf8proc-dev)
 if [[ $mode == test ]]; then
-  # The fetcher's tests run a local FTP and HTTP server; its benchmark runs curl beside it.
+  # The fetcher's tests run a local FTP and HTTP server (HTTPS with a certificate made by
+  # openssl); its benchmark runs curl beside it.
   # The terminal tests run the program inside a real tmux.
   packages+=(libgtest-dev libgmock-dev libvterm-dev ncurses-term groff-base python3 python3-pyftpdlib curl
-    tmux)
+    openssl tmux)
 fi
 
 missing=()

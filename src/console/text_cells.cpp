@@ -96,6 +96,14 @@ Cell TextCell(char32_t cp) {
   return c;
 }
 
+// The bidirectional formatting characters: wcwidth gives them no width,
+// as it does marks, but a terminal that lays out right-to-left text would
+// obey them and show the rest of the row in another order than its bytes.
+bool BidiControl(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 void AddMark(Cell& c, char32_t mark) {
   if (c.marks < MaxMarks) c.mark[c.marks++] = mark;
 }
@@ -107,7 +115,7 @@ Placed PlaceCodePoint(char32_t cp) {
   // in an index read in code page 437.
   if (cp < 0x80) return {ByteCell(static_cast<uint8_t>(cp)), 1};
   const int w = Width(cp);
-  if (w < 0) return {TextCell(Replacement), 1};
+  if (w < 0 || BidiControl(cp)) return {TextCell(Replacement), 1};
   return {TextCell(cp), w > 2 ? 2 : w};
 }
 

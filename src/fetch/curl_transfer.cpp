@@ -271,6 +271,8 @@ bool SetUpTransfer(Transfer& t, const TransferLimits& limits) {
   curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
   // FTP's MDTM: the version of the file, beside its size.
   curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
+  // Another trust store only: the server's certificate is always checked.
+  if (!limits.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, limits.ca_file.c_str());
   if (t.probe) {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     return true;

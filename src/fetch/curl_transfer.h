@@ -52,7 +52,8 @@ struct Transfer {
 
 struct TransferLimits {
   long connect_timeout_s;
-  long stall_time_s;  // below 1 byte/s for this long fails
+  long stall_time_s;    // below 1 byte/s for this long fails
+  std::string ca_file;  // the CAs that TLS trusts; "": the system's
 };
 
 // Makes `t.easy` fetch `t.url` into `t.part`, resumed from `t.offset` (or

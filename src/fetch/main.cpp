@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -28,8 +29,13 @@
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
+// Set while FILES.GET is opened and read: nothing is written yet, so a stop
+// signal ends the process at once. A flag checked before a blocking open or
+// read would leave a window in which the signal comes and the call waits on.
+volatile std::sig_atomic_t g_exit_at_once = 0;
 
 void OnSignal(int sig) {
+  if (g_exit_at_once) ::_exit(128 + sig);
   g_signal = sig;
 }
 
@@ -128,10 +134,12 @@ int Fetch(const xov::fetch::FetchOptions& o, const xov::fetch::Plan& plan) {
       ProgressView view(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, plan.jobs.size());
       EngineSettings settings;
       settings.parallel = o.parallel;
-      results = RunTransfers(tree, plan.jobs, settings, view, g_signal);
+      // The variable curl's own tool reads: CAs to trust for https://.
+      if (const char* ca = std::getenv("CURL_CA_BUNDLE")) settings.ca_file = ca;
+      results = RunTransfers(tree, plan, settings, view, g_signal);
       view.Clear();
     } catch (const std::runtime_error& e) {
-      std::cerr << "xov-get: " << e.what() << "\n";
+      std::cerr << "xov-get: " << Printable(e.what()) << "\n";
       return 1;
     }
   }
@@ -162,7 +170,7 @@ int main(int argc, char** argv) {
     if (auto* err = std::get_if<IndexUrlError>(&target)) return UsageFailure(err->message);
     const IndexTarget& t = std::get<IndexTarget>(target);
     Plan plan;
-    plan.jobs.push_back({o.index_url, t.local});
+    plan.AddFile(o.index_url, t.local);
     int code = Fetch(o, plan);
     if (code != 0) return code;
     std::cout << "Browse it with:\n  " << Printable(t.xov_command) << "\n";
@@ -174,7 +182,11 @@ int main(int argc, char** argv) {
 
   Plan plan;
   std::string error;
-  if (!ReadPlan(o.selection, o.mirrors, plan, error)) {
+  g_exit_at_once = 1;
+  if (g_signal != 0) return 128 + g_signal;  // came before the line above
+  bool read = ReadPlan(o.selection, o.mirrors, plan, error);
+  g_exit_at_once = 0;
+  if (!read) {
     if (g_signal != 0) return 128 + g_signal;
     std::cerr << "xov-get: cannot read " << Printable(o.selection) << ": " << error << "\n";
     return 2;

@@ -29,6 +29,16 @@ std::string Quoted(const std::string& s) {
 
 }  // namespace
 
+std::string Plan::Url(const Job& job) const {
+  const Source& from = sources[job.source];
+  return from.whole ? from.url : JoinUrl(from.url, job.local);
+}
+
+void Plan::AddFile(std::string url, std::string local) {
+  jobs.push_back({std::move(local), static_cast<uint32_t>(sources.size())});
+  sources.push_back({std::move(url), true});
+}
+
 Plan MakePlan(const Selection& selection, const std::map<std::string, std::string>& mirrors) {
   return MakePlan(Selection(selection), mirrors);
 }
@@ -43,7 +53,6 @@ Planner::Planner(const std::map<std::string, std::string>& mirrors) : mirrors_(m
 
 void Planner::Reserve(size_t entries) {
   plan_.jobs.reserve(entries);
-  servers_.reserve(entries);
   entries_.reserve(entries);
 }
 
@@ -84,14 +93,15 @@ void Planner::Add(Selection&& part) {
         notes_.emplace_back(i, "give its server with -m " + Quoted(server + "=URL"));
       continue;
     }
-    std::string& rel = std::get<std::string>(local);
-    plan_.jobs.push_back({JoinUrl(base, rel), std::move(rel)});
     if (headers_.empty() || headers_[last_header_] != server) {
       auto [at, fresh] = header_index_.emplace(server, static_cast<uint32_t>(headers_.size()));
-      if (fresh) headers_.push_back(server);
+      if (fresh) {
+        headers_.push_back(server);
+        plan_.sources.push_back({std::move(base), false});
+      }
       last_header_ = at->second;
     }
-    servers_.push_back(last_header_);
+    plan_.jobs.push_back({std::move(std::get<std::string>(local)), last_header_});
     entries_.push_back(i);
   }
 }
@@ -111,8 +121,8 @@ Plan Planner::Finish() {
     if (jobs[first].local != jobs[again].local) continue;
     order[k] = first;  // the group's first stays the one to compare with
     dropped[again] = true;
-    const std::string& kept_from = headers_[servers_[first]];
-    const std::string& also = headers_[servers_[again]];
+    const std::string& kept_from = headers_[jobs[first].source];
+    const std::string& also = headers_[jobs[again].source];
     if (kept_from != also)
       notes_.emplace_back(entries_[again], jobs[again].local + " is listed under " + kept_from +
                                                " and " + also + ": fetched from " + kept_from +

@@ -13,9 +13,18 @@
 
 namespace xov::fetch {
 
-struct Job {
+// Where jobs come from: a server's base URL that each job's path is joined
+// to, or one file's own URL.
+struct Source {
   std::string url;
-  std::string local;  // below the output directory
+  bool whole = false;  // `url` is the file's itself
+};
+
+// A URL is made only when asked for, so a long pick list keeps one path a
+// pick, not two texts.
+struct Job {
+  std::string local;    // below the output directory
+  uint32_t source = 0;  // in Plan::sources
 };
 
 enum class ProblemKind { Refused, NoServer, Unread };
@@ -27,8 +36,14 @@ struct Problem {
 
 struct Plan {
   std::vector<Job> jobs;
+  std::vector<Source> sources;
   std::vector<Problem> problems;
   std::vector<std::string> notes;  // said, but no fault
+
+  // The URL `job` fetches.
+  std::string Url(const Job& job) const;
+  // A job fetching `url` itself into `local`.
+  void AddFile(std::string url, std::string local);
 };
 
 inline constexpr const char* UnspecifiedServer = "Unspecified FTP server";
@@ -57,11 +72,10 @@ class Planner {
   bool unspecified_hint_ = false;
   std::set<std::string> hosts_hinted_;
   std::vector<std::pair<size_t, std::string>> notes_;  // by the entry that gave them
-  std::vector<std::string> headers_;                   // the servers named, once each
+  std::vector<std::string> headers_;  // the servers named, once each, as plan_.sources
   std::map<std::string, uint32_t> header_index_;
   uint32_t last_header_ = 0;
-  std::vector<uint32_t> servers_;  // each job's, in headers_
-  std::vector<size_t> entries_;    // each job's entry
+  std::vector<size_t> entries_;  // each job's entry
 };
 
 }  // namespace xov::fetch

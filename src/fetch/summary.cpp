@@ -56,7 +56,7 @@ std::string SummaryText(const Plan& plan, const std::vector<JobResult>& results)
   for (size_t i = 0; i < results.size() && i < plan.jobs.size(); ++i) {
     const JobResult& r = results[i];
     if (r.outcome == Outcome::Failed)
-      out += "failed: " + Printable(WithoutPassword(plan.jobs[i].url)) + ": " +
+      out += "failed: " + Printable(WithoutPassword(plan.Url(plan.jobs[i]))) + ": " +
              Printable(r.reason) + "\n";
     else if (r.outcome == Outcome::Refused)
       out += "refused: " + Printable(plan.jobs[i].local) + ": " + Printable(r.reason) + "\n";
@@ -75,7 +75,8 @@ std::string DryRunText(const Plan& plan, const std::string& out_prefix) {
 void WriteDryRun(const Plan& plan, const std::string& out_prefix,
                  const std::function<void(const std::string&)>& write) {
   for (const Job& j : plan.jobs)
-    write(Printable(WithoutPassword(j.url)) + " -> " + Printable(out_prefix + j.local) + "\n");
+    write(Printable(WithoutPassword(plan.Url(j))) + " -> " + Printable(out_prefix + j.local) +
+          "\n");
   write(ProblemsAndNotes(plan));
 }
 

@@ -72,17 +72,18 @@ struct Pending {
 
 class Engine {
  public:
-  Engine(const LocalTree& tree, const std::vector<Job>& jobs, const EngineSettings& settings,
+  Engine(const LocalTree& tree, const Plan& plan, const EngineSettings& settings,
          TransferObserver& observer)
       : tree_(tree),
-        jobs_(jobs),
+        plan_(plan),
+        jobs_(plan.jobs),
         settings_(settings),
         observer_(observer),
-        results_(jobs.size()),
+        results_(jobs_.size()),
         parallel_(DescriptorRoom(settings.parallel)),
         multi_(curl_multi_init()) {
     if (!multi_) throw std::runtime_error("the transfer library cannot start");
-    for (size_t i = 0; i < jobs.size(); ++i) queue_.push_back({i});
+    for (size_t i = 0; i < jobs_.size(); ++i) queue_.push_back({i});
   }
 
   std::vector<JobResult> Run(const volatile std::sig_atomic_t& stop) {
@@ -146,7 +147,7 @@ class Engine {
     Transfer t;
     t.job = p.job;
     t.failures = p.failures;
-    t.url = job.url;
+    t.url = plan_.Url(job);
     t.pick = job.local;
     t.place = std::move(std::get<FilePlace>(placed));
     struct stat st {};
@@ -169,7 +170,7 @@ class Engine {
     // is still the version they are of.
     std::optional<ResumeRecord> record;
     if (t.offset > 0) record = ReadRecord(t.place);
-    if (record && record->pick == job.local && record->url == WithoutPassword(job.url) &&
+    if (record && record->pick == job.local && record->url == WithoutPassword(t.url) &&
         record->validator.Known()) {
       t.probe = true;
       t.expected = record->validator;
@@ -200,7 +201,8 @@ class Engine {
   // Sets up and adds a transfer of active_ (list nodes stay put: curl
   // keeps this address); on failure it is taken out again.
   void Launch(Transfer& a) {
-    if (!SetUpTransfer(a, {settings_.connect_timeout_s, settings_.stall_time_s}) ||
+    if (!SetUpTransfer(a,
+                       {settings_.connect_timeout_s, settings_.stall_time_s, settings_.ca_file}) ||
         curl_multi_add_handle(multi_.get(), a.easy.get()) != CURLM_OK) {
       ClosePart(a.place, a.part);
       Finish(a.job, {Outcome::Failed, "the transfer library cannot start", 0});
@@ -333,6 +335,7 @@ class Engine {
 
   CurlGlobal global_;
   const LocalTree& tree_;
+  const Plan& plan_;
   const std::vector<Job>& jobs_;
   EngineSettings settings_;
   TransferObserver& observer_;
@@ -345,10 +348,10 @@ class Engine {
 
 }  // namespace
 
-std::vector<JobResult> RunTransfers(const LocalTree& tree, const std::vector<Job>& jobs,
+std::vector<JobResult> RunTransfers(const LocalTree& tree, const Plan& plan,
                                     const EngineSettings& settings, TransferObserver& observer,
                                     const volatile std::sig_atomic_t& stop) {
-  return Engine(tree, jobs, settings, observer).Run(stop);
+  return Engine(tree, plan, settings, observer).Run(stop);
 }
 
 }  // namespace xov::fetch

@@ -43,12 +43,13 @@ struct EngineSettings {
   long stall_time_s = 60;  // below 1 byte/s for this long fails
   int retries = 2;
   int retry_delay_ms = 1000;
+  std::string ca_file;  // the CAs that TLS trusts instead of the system's; "": the system's
 };
 
-// Runs every job and returns each one's result, in the jobs' order. A
+// Runs every job of `plan` and returns each one's result, in the jobs' order. A
 // non-zero `stop` (set from a signal handler) ends the running transfers,
 // keeping their temporary files; the jobs not done then are Stopped.
-std::vector<JobResult> RunTransfers(const LocalTree& tree, const std::vector<Job>& jobs,
+std::vector<JobResult> RunTransfers(const LocalTree& tree, const Plan& plan,
                                     const EngineSettings& settings, TransferObserver& observer,
                                     const volatile std::sig_atomic_t& stop);
 

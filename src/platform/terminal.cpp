@@ -31,6 +31,7 @@
 #include "platform/notice.h"
 #include "platform/signals.h"
 #include "platform/term_caps.h"
+#include "platform/write_all.h"
 
 namespace xov::platform {
 namespace {
@@ -45,14 +46,7 @@ constexpr std::string_view kPasteOn = "\x1b[?2004h", kPasteOff = "\x1b[?2004l";
 constexpr int kPasteIdleMs = 1000;
 
 void WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return;  // the terminal is gone: nothing to restore there
-    }
-  }
+  WriteAll(STDOUT_FILENO, bytes);  // false: the terminal is gone, nothing to show there
 }
 
 // The escape wait: the user's ESCDELAY in milliseconds, else 25.

@@ -87,6 +87,11 @@ TEST_F(RowCellsTest, DescriptionsShowInTheChosenEncoding) {
        Each(U"\u2022\u2192 ")},
       {"C1 controls in UTF-8 are no characters to show", "\xC2\x85\xC2\x9B", Encoding::Utf8,
        Each(U"\uFFFD\uFFFD ")},
+      {"bidirectional controls are no marks to send the terminal",
+       "a\xE2\x80\xAE"
+       "b\xE2\x81\xA6\xE2\x80\x8F"
+       "c",
+       Encoding::Utf8, Each(U"a\uFFFDb\uFFFD\uFFFDc ")},
   };
   for (const Case& c : cases) {
     DrawDesc(c.desc, c.enc);

@@ -58,6 +58,8 @@ TEST(Program, EarlyEndsPrintTheirTextAndCodeAndLeaveTheSelectionFile) {
   } cases[] = {
       {{"-?"}, Usage(UsageKind::Help).text, 0},
       {{"/h"}, Usage(UsageKind::Help).text, 0},
+      {{"--help"}, Usage(UsageKind::Help).text, 0},
+      {{"--version"}, "Xov v0.9\r\n", 0},
       {{"-x"}, Usage(UsageKind::BadHostDir).text, 2},
       {{"missing.txt"}, Usage(UsageKind::CannotOpen).text, 1},
       {{}, Usage(UsageKind::CannotOpen).text, 1},     // no 00index.txt here

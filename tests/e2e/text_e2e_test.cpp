@@ -3,6 +3,7 @@
 // their ASCII stand-ins without one; wide terminals show more of a row.
 #include <string>
 
+#include "console/colours.h"
 #include "harness/xov_launcher.h"
 
 namespace xov::e2e {
@@ -80,6 +81,54 @@ INSTANTIATE_TEST_SUITE_P(
                     // Stand-ins: a wide character's two cells show "? ".
                     LocaleCase{"C", U"Cafe creme ? ? ?  notes", U"the.txt  ", 0}),
     [](const auto& info) { return std::string(info.param.lang[1] == '\0' ? "C" : "Utf8"); });
+
+// A description of 300 characters on terminals of 80, 120 and 200 columns:
+// from column 26 the row shows as much of it as the width holds, the last
+// column left blank as at 80 columns, and the bar's colours reach the end.
+class WideRows : public testing::TestWithParam<int> {};
+
+TEST_P(WideRows, ALongDescriptionShowsAsMuchAsTheWidthHolds) {
+  const int cols = GetParam();
+  std::string desc;
+  for (int i = 0; i < 300; ++i) desc += static_cast<char>(i % 10 == 9 ? ' ' : 'a' + i / 10 % 26);
+  TempDir dir;
+  WriteWhole(dir.File("00index.txt"),
+             IndexFile("long.txt", 1024, desc) + IndexFile("next.txt", 1024, desc));
+  PtySession s(XovOptions({dir.Path(), {}, "xterm-256color", cols, 25}));
+  ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+  const std::string shown = desc.substr(0, static_cast<size_t>(cols - 26)) + " ";
+  for (int row : {1, 2}) {
+    const std::string text = s.RowText(row);
+    ASSERT_EQ(text.size(), static_cast<size_t>(cols));
+    EXPECT_EQ(text.substr(25), shown) << cols << " columns, row " << row;
+  }
+  EXPECT_EQ(s.Cell(cols, 1).bg, console::HiBack);
+  EXPECT_EQ(s.Cell(cols, 2).bg, console::Back);
+  QuitNormally(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideRows, testing::Values(80, 120, 200));
+
+// 300 wide characters where the room ends in the middle of one: the row
+// shows the characters that fit whole and a blank where half would go.
+TEST(WideRows, AWideCharacterIsNeverCutInHalf) {
+  const int cols = 121;  // room for 95 columns of description: 47 characters
+  std::string desc;
+  for (int i = 0; i < 300; ++i) desc += "\xE6\x97\xA5";  // U+65E5
+  TempDir dir;
+  WriteWhole(dir.File("00index.txt"), IndexFile("wide.txt", 1024, desc));
+  PtySession s(XovOptions({dir.Path(), {}, "xterm-256color", cols, 25}));
+  ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Cell(26, 1).ch == U'\u65E5'; })) << s.ScreenText();
+  for (int col = 26; col <= 118; col += 2) {
+    EXPECT_EQ(s.Cell(col, 1).ch, U'\u65E5') << col;
+    EXPECT_EQ(s.Cell(col + 1, 1).ch, kTail) << col + 1;
+  }
+  EXPECT_EQ(s.Cell(120, 1).ch, U' ');
+  EXPECT_EQ(s.Cell(121, 1).ch, U' ');
+  EXPECT_EQ(s.Cell(121, 1).bg, console::HiBack);
+  QuitNormally(s);
+}
 
 }  // namespace
 }  // namespace xov::e2e

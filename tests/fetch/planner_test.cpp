@@ -24,9 +24,9 @@ TEST(Planner, HeaderHostBecomesAnFtpUrlAndMirrorsReplaceIt) {
                               EntryLine("/pub/y.zip", ""));
   Plan p = MakePlan(s, {{"ftp.b.org", "http://127.0.0.1:8080/mirror/"}});
   ASSERT_EQ(p.jobs.size(), 2u);
-  EXPECT_EQ(p.jobs[0].url, "ftp://ftp.a.org/pub/x.zip");
+  EXPECT_EQ(p.Url(p.jobs[0]), "ftp://ftp.a.org/pub/x.zip");
   EXPECT_EQ(p.jobs[0].local, "pub/x.zip");
-  EXPECT_EQ(p.jobs[1].url, "http://127.0.0.1:8080/mirror/pub/y.zip");
+  EXPECT_EQ(p.Url(p.jobs[1]), "http://127.0.0.1:8080/mirror/pub/y.zip");
   EXPECT_TRUE(p.problems.empty());
 }
 
@@ -34,7 +34,7 @@ TEST(Planner, MirrorNameMustMatchTheHeaderExactly) {
   Selection s = ReadSelection("ftp.a.org:\r\n" + EntryLine("/x", ""));
   Plan p = MakePlan(s, {{"FTP.A.ORG", "ftp://elsewhere"}, {"ftp.a.org:", "ftp://other"}});
   ASSERT_EQ(p.jobs.size(), 1u);
-  EXPECT_EQ(p.jobs[0].url, "ftp://ftp.a.org/x");
+  EXPECT_EQ(p.Url(p.jobs[0]), "ftp://ftp.a.org/x");
 }
 
 TEST(Planner, UnspecifiedServerNeedsItsMirror) {
@@ -49,7 +49,7 @@ TEST(Planner, UnspecifiedServerNeedsItsMirror) {
 
   Plan with = MakePlan(s, {{"Unspecified FTP server", "ftp://127.0.0.1:2121"}});
   ASSERT_EQ(with.jobs.size(), 1u);
-  EXPECT_EQ(with.jobs[0].url, "ftp://127.0.0.1:2121/pub/x.zip");
+  EXPECT_EQ(with.Url(with.jobs[0]), "ftp://127.0.0.1:2121/pub/x.zip");
   EXPECT_TRUE(with.problems.empty());
   EXPECT_TRUE(with.notes.empty());
 }
@@ -104,6 +104,31 @@ TEST(Planner, HeaderThatIsNoHostNeedsAMirror) {
   ASSERT_EQ(p.notes.size(), 1u);
   EXPECT_NE(p.notes[0].find("-m \"my files=URL\""), std::string::npos);
   EXPECT_EQ(MakePlan(s, {{"my files", "ftp://h"}}).jobs.size(), 1u);
+}
+
+// Jobs keep no URL, only their server's: a server named again after
+// another, in a later part of the file, still gives its own URL.
+TEST(Planner, EachJobsUrlIsItsOwnServersWhicheverPartItCameIn) {
+  const std::string parts[] = {"h:\r\n" + EntryLine("/a", ""),
+                               "g:\r\n" + EntryLine("/b", "") + "h:\r\n",
+                               EntryLine("/c d", "") + "g:\r\n" + EntryLine("/e", "")};
+  const std::map<std::string, std::string> mirrors = {{"g", "http://m:81/g/"}};
+  Planner planner(mirrors);
+  SelectionReader reader;
+  for (const std::string& part : parts) {
+    Selection s;
+    reader.Feed(part, s);
+    planner.Add(std::move(s));
+  }
+  Plan p = planner.Finish();
+  std::vector<std::string> urls;
+  for (const Job& j : p.jobs) urls.push_back(p.Url(j));
+  EXPECT_EQ(urls, (std::vector<std::string>{"ftp://h/a", "http://m:81/g/b", "ftp://h/c%20d",
+                                            "http://m:81/g/e"}));
+  // A file's own URL (an index asked for) is kept as given.
+  p.AddFile("ftp://h/pub/%41%20x.txt", "A x.txt");
+  EXPECT_EQ(p.Url(p.jobs.back()), "ftp://h/pub/%41%20x.txt");
+  EXPECT_EQ(p.Url(p.jobs[0]), "ftp://h/a");
 }
 
 TEST(Planner, UrlPathIsEncodedWhereItMustBe) {

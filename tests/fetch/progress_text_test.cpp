@@ -86,11 +86,11 @@ TEST(ProgressText, NamesCannotSteerTheTerminal) {
   std::string line = TransferLine({"a\x1b[2Jb\x9b", 1, 2, 1}, 79);
   EXPECT_EQ(line.find('\x1b'), std::string::npos);
   EXPECT_EQ(line.find('\x9b'), std::string::npos);
-  EXPECT_EQ(FinishedLine({"u", "a\x1b"}, {Outcome::Failed, "r\x07", 0}), "failed a?: r?");
+  EXPECT_EQ(FinishedLine({"a\x1b"}, {Outcome::Failed, "r\x07", 0}), "failed a?: r?");
 }
 
 TEST(ProgressText, FinishedLines) {
-  Job j{"ftp://h/pub/a.zip", "pub/a.zip"};
+  Job j{"pub/a.zip"};
   EXPECT_EQ(FinishedLine(j, {Outcome::Fetched, "", 2048}), "fetched pub/a.zip (2.0 kB)");
   EXPECT_EQ(FinishedLine(j, {Outcome::AlreadyHere, "", 5}), "already here pub/a.zip");
   EXPECT_EQ(FinishedLine(j, {Outcome::Failed, "HTTP 404", 0}), "failed pub/a.zip: HTTP 404");

@@ -48,9 +48,7 @@ TEST(ProgressView, FileEndingWhileLiveLinesShowWaitsForTheNextRedraw) {
   ASSERT_NE(screen.Take().find("pub/big.zip"), std::string::npos);
   // Files ending between two redraws leave the live lines where they are:
   // erasing them at each would make them blink, faster than ten a second.
-  for (int i = 0; i < 10; ++i)
-    view.Finished({"ftp://h/f" + std::to_string(i), "f" + std::to_string(i)},
-                  {Outcome::Fetched, "", 1});
+  for (int i = 0; i < 10; ++i) view.Finished({"f" + std::to_string(i)}, {Outcome::Fetched, "", 1});
   EXPECT_EQ(screen.Take(), "");
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   view.Progress(running);
@@ -68,7 +66,7 @@ TEST(ProgressView, LinesOfFilesEndedSinceTheLastRedrawComeBeforeTheSummary) {
   ProgressView view(screen.Fd(), true, 2);
   view.Progress({{"pub/a", 1, 2, 1}});
   screen.Take();
-  view.Finished({"ftp://h/a", "pub/a"}, {Outcome::Fetched, "", 2});
+  view.Finished({"pub/a"}, {Outcome::Fetched, "", 2});
   view.Clear();
   std::string out = screen.Take();
   EXPECT_NE(out.find("\x1b[J"), std::string::npos) << out;

@@ -8,13 +8,14 @@ namespace {
 
 Plan TwoJobs() {
   Plan p;
-  p.jobs = {{"ftp://h/a", "a"}, {"http://m/b", "b"}};
+  p.AddFile("ftp://h/a", "a");
+  p.AddFile("http://m/b", "b");
   return p;
 }
 
 TEST(Summary, CountsAndEachFailureWithItsUrlAndReason) {
   Plan p = TwoJobs();
-  p.jobs.push_back({"ftp://h/c", "c"});
+  p.AddFile("ftp://h/c", "c");
   p.problems.push_back({ProblemKind::Refused, "refused: /../x (line 4): a \"..\" segment"});
   p.problems.push_back(
       {ProblemKind::NoServer, "not fetched: /y (line 1): listed before any server header"});
@@ -33,7 +34,8 @@ TEST(Summary, CountsAndEachFailureWithItsUrlAndReason) {
 
 TEST(Summary, PasswordInAUrlIsNeverShown) {
   Plan p;
-  p.jobs = {{"ftp://me:s3cret@h:2121/pub/a", "pub/a"}, {"http://h/x@y", "x@y"}};
+  p.AddFile("ftp://me:s3cret@h:2121/pub/a", "pub/a");
+  p.AddFile("http://h/x@y", "x@y");
   std::vector<JobResult> r = {{Outcome::Failed, "530 Login incorrect.", 0},
                               {Outcome::Failed, "HTTP 404", 0}};
   std::string text = SummaryText(p, r);
@@ -48,7 +50,8 @@ TEST(Summary, PasswordInAUrlIsNeverShown) {
 // their control bytes reaches the terminal.
 TEST(Summary, ControlBytesAreReplaced) {
   Plan p;
-  p.jobs = {{"ftp://h/\x1b[2J", "\x1b[2J"}, {"ftp://h/b", "b\x07"}};
+  p.AddFile("ftp://h/\x1b[2J", "\x1b[2J");
+  p.AddFile("ftp://h/b", "b\x07");
   p.problems.push_back({ProblemKind::Refused, "refused: /\x1b]2;x (line 3): a \"..\" segment"});
   std::vector<JobResult> r = {{Outcome::Failed, "550 \x1b[1m", 0},
                               {Outcome::Refused, "b\x07 is a symbolic link", 0}};

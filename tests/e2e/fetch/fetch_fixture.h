@@ -119,13 +119,20 @@ struct ServerOptions {
   int port = 0;       // 0: a free one; else the port an earlier server had
 };
 
+// HttpScripted over HTTPS, with this certificate and key.
+struct HttpsOptions {
+  std::string cert, key;
+  std::string redirect_to;  // the base URL its redirect-to-http reply names
+};
+
 class Server {
  public:
   enum Kind { Ftp, FtpWithoutRest, Http, HttpScripted };
   Server(Kind kind, const std::string& root, const std::string& scratch, int rate = 0)
       : Server(kind, root, scratch, ServerOptions{rate, "", 0}) {}
-  Server(Kind kind, const std::string& root, const std::string& scratch, const ServerOptions& o)
-      : kind_(kind) {
+  Server(Kind kind, const std::string& root, const std::string& scratch, const ServerOptions& o,
+         const HttpsOptions& https = {})
+      : kind_(kind), tls_(!https.cert.empty()) {
     std::string tag = std::to_string(counter_++);
     std::string port_file = scratch + "/port" + tag;
     std::string out = scratch + "/server" + tag + ".out";
@@ -139,6 +146,9 @@ class Server {
               "--rate",          std::to_string(o.rate),
               "--port",          std::to_string(o.port)};
       if (!o.reply.empty()) argv.insert(argv.end(), {"--reply", o.reply});
+      if (tls_)
+        argv.insert(argv.end(), {"--tls-cert", https.cert, "--tls-key", https.key, "--redirect-to",
+                                 https.redirect_to});
     } else if (kind != Http) {
       argv = {XOV_SYSTEM_PYTHON, XOV_FTP_SERVER, "--root",     root,
               "--port-file",     port_file,      "--lifetime", "120",
@@ -167,7 +177,10 @@ class Server {
   int Port() const { return port_; }
   std::string Url() const {
     bool http = kind_ == Http || kind_ == HttpScripted;
-    return std::string(http ? "http" : "ftp") + "://127.0.0.1:" + std::to_string(port_);
+    return std::string(tls_   ? "https"
+                       : http ? "http"
+                              : "ftp") +
+           "://127.0.0.1:" + std::to_string(port_);
   }
   // The requests so far: HttpScripted's, one "METHOD PATH RANGE" line
   // each; the FTP server's looks at files and downloads, one "MDTM PATH"
@@ -178,6 +191,7 @@ class Server {
  private:
   static inline int counter_ = 0;
   Kind kind_;
+  bool tls_;
   std::string log_;
   int port_ = 0;
   std::unique_ptr<Process> process_;

@@ -4,6 +4,8 @@
 // file, and failures that a second try cannot mend.
 #include <sys/resource.h>
 
+#include <fstream>
+
 #include "fetch_fixture.h"
 
 namespace xov::e2e {
@@ -221,6 +223,65 @@ TEST_F(FetchTest, EachServerBehaviourGivesTheWholeFileOrAFailureWithItsStatus) {
   }
 }
 
+// A throwaway certificate for 127.0.0.1, made for the test; xov-get trusts
+// it through CURL_CA_BUNDLE alone.
+struct Certificate {
+  std::string cert, key;
+};
+Certificate MakeCertificate(const std::string& dir) {
+  Certificate c{dir + "/cert.pem", dir + "/key.pem"};
+  Process openssl(
+      {XOV_OPENSSL, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", c.key, "-out", c.cert},
+      "", dir + "/openssl.out", dir + "/openssl.err");
+  EXPECT_EQ(openssl.Wait(30000ms), 0) << ReadWhole(dir + "/openssl.err").value_or("");
+  return c;
+}
+
+// An https:// server that redirects to plain http:// (where the file is)
+// loses the file's integrity: refused with its reason, and nothing is asked
+// of the plain server. The certificate is checked whatever the reply.
+TEST_F(FetchTest, RedirectFromHttpsToHttpIsRefused) {
+  struct Case {
+    std::string what;
+    std::string reply;
+    bool trusted;      // CURL_CA_BUNDLE names the certificate
+    std::string said;  // after "failed: URL: "; "" when fetched
+  };
+  const Case cases[] = {
+      {"the file itself over https", "", true, ""},
+      {"a redirect to http", "redirect-to-http", true,
+       "refused a redirect from https:// to http://, which would bring the file unencrypted\n"},
+      {"an untrusted certificate", "", false, "SSL certificate problem"},
+  };
+  const std::string file = RandomBytes(100000, 31);
+  Serve("/pub/f.bin", file);
+  WriteSelection(kHeader + EntryLine("/pub/f.bin", ""));
+  const Certificate cert = MakeCertificate(Scratch());
+  Server plain(Server::HttpScripted, Srv(), Scratch());
+  for (const Case& c : cases) {
+    fs::remove_all(Out());
+    Server tls(Server::HttpScripted, Srv(), Scratch(), ServerOptions{0, c.reply, 0},
+               HttpsOptions{cert.cert, cert.key, plain.Url()});
+    ASSERT_EQ(tls.Url().compare(0, 8, "https://"), 0);
+    const size_t plain_gets = Requests(plain, "GET");
+    if (c.trusted) ::setenv("CURL_CA_BUNDLE", cert.cert.c_str(), 1);
+    RunResult r = Run(MirrorArgs(tls));
+    ::unsetenv("CURL_CA_BUNDLE");
+    if (c.said.empty()) {
+      EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.err;
+      EXPECT_TRUE(ReadWhole(Out() + "/pub/f.bin") == file) << c.what;
+    } else {
+      EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.err;
+      EXPECT_NE(r.err.find("failed: " + tls.Url() + "/pub/f.bin: " + c.said), std::string::npos)
+          << c.what << "\n"
+          << r.err;
+      EXPECT_FALSE(fs::exists(Out() + "/pub/f.bin")) << c.what;
+    }
+    EXPECT_EQ(Requests(plain, "GET"), plain_gets) << c.what << "\n" << plain.Log();
+  }
+}
+
 TEST_F(FetchTest, MissingFtpFileFailsWithoutRetries) {
   Serve("/pub/here.txt", "here");
   WriteSelection(kHeader + EntryLine("/pub/missing.txt", "") + EntryLine("/pub/here.txt", ""));
@@ -385,6 +446,17 @@ TEST_F(FetchTest, OutputDirectoryThatCannotBeMadeGivesTheTrueReason) {
   RunResult r = Finished(p);
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.err, "xov-get: cannot make the directory locked/out: Permission denied\n");
+}
+
+// The directory's name is the user's, but may hold any byte: it is shown
+// as every other name is.
+TEST_F(FetchTest, OutputDirectoryThatCannotBeMadeIsNamedWithoutControlBytes) {
+  WriteSelection(kHeader + EntryLine("/pub/a.txt", ""));
+  std::ofstream(Work() + "/plain") << "a file, not a directory";
+  RunResult r = Run({"-o", "plain/\x1b[2Jout", "-m",
+                     "127.0.0.1=ftp://127.0.0.1:" + std::to_string(ClosedPort())});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "xov-get: cannot make the directory plain/?[2Jout: Not a directory\n");
 }
 
 TEST_F(FetchTest, VersionNamesTheProgram) {

@@ -6,12 +6,14 @@ ETag, Last-Modified, HEAD and single "bytes=N-" ranges (honouring If-Range).
 --rate limits each reply body to that many bytes a second. --reply makes
 every GET misbehave in one way (see REPLIES); HEAD stays honest, as a
 server's often does, but for "no-head". Each request is logged to --log as "METHOD PATH
-RANGE". It stops by itself after --lifetime seconds.
+RANGE". --tls-cert and --tls-key serve HTTPS with that certificate instead.
+It stops by itself after --lifetime seconds.
 """
 import argparse
 import email.utils
 import http.server
 import os
+import ssl
 import threading
 import time
 import urllib.parse
@@ -24,7 +26,8 @@ REPLIES = {
     "204", "300", "302-no-location", "304",
     # Failures: permanent ones and a passing one.
     "403", "404", "410", "503",
-    # A redirect to plain HTTP (a mirror dropping encryption).
+    # A redirect to plain HTTP (a mirror dropping encryption): to the same
+    # path below --redirect-to.
     "redirect-to-http",
     # HEAD refused (405); GET as usual.
     "no-head",
@@ -40,6 +43,9 @@ def main():
     parser.add_argument("--reply", choices=sorted(REPLIES))
     parser.add_argument("--lifetime", type=float, default=120)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--redirect-to", default="http://127.0.0.1:9")
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     log_lock = threading.Lock()
@@ -105,7 +111,7 @@ def main():
                 self.status(302, len(text))
                 return self.body(text)
             if reply == "redirect-to-http":
-                return self.status(302, 0, [("Location", "http://127.0.0.1:9" + self.path)])
+                return self.status(302, 0, [("Location", args.redirect_to + self.path)])
             start = None
             asked = self.headers.get("Range", "")
             if asked.startswith("bytes=") and asked.endswith("-"):
@@ -137,6 +143,10 @@ def main():
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     port = server.server_address[1]
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
