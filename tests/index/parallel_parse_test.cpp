@@ -260,11 +260,16 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
 // stop reaches the caller, no thread outlives the load, and the tree can
 // be emptied and loaded again to the whole tree.
 TEST(ParallelParse, ALoadStoppedMidwayLeavesATreeThatLoadsAgain) {
-  std::string bytes = Tree(400, 3, 4);
-  // One long block after the first parts keeps the linking waiting.
-  std::string big = "d1:\n";
-  for (int f = 0; f < 300000; ++f) big += Entry("g" + std::to_string(f) + ".zip", f, "long") + "\n";
-  bytes.insert(bytes.find("\n\n", bytes.size() / 8) + 2, big + "\n");
+  // Many directories to link (the hook is called between them), then a
+  // line too long for a reader's buffer: it is read only once the linking
+  // has come to its part, so the first report comes before it is read,
+  // however fast the threads are.
+  std::string bytes;
+  for (int d = 0; d < 20000; ++d) bytes += DirEntry("d" + std::to_string(d), "") + "\n";
+  bytes += "\n";
+  for (int d = 0; d < 20000; ++d)
+    bytes += "d" + std::to_string(d) + ":\n" + Entry("g.zip", d, "a file") + "\n\n";
+  bytes += "d0:\n" + std::string(size_t{2} << 20, 'L') + "\n" + std::string(22, ' ') + "1\n\n";
   test_support::TempDir dir;
   const std::string path = dir.File("index");
   { std::ofstream(path, std::ios::binary) << bytes; }
@@ -283,7 +288,7 @@ TEST(ParallelParse, ALoadStoppedMidwayLeavesATreeThatLoadsAgain) {
                    },
                    Threading{0, 4}),
                Stop);
-  if (!stopped_midway) GTEST_SKIP() << "every part was parsed before the first report";
+  EXPECT_TRUE(stopped_midway);
   root.Done();
   InputO again;
   ASSERT_TRUE(again.Open(path));
