@@ -87,6 +87,11 @@ std::optional<Cut> NextCut(int fd, uint64_t from, uint64_t limit, std::vector<ch
 // enough that each part is long beside what starting it costs.
 constexpr unsigned kPartsPerThread = 4;
 
+// A part of many small blocks tells the others how many it holds every so
+// many blocks, not only at its end: the records of parts in progress count
+// as much as those of parts parsed.
+constexpr size_t kBlocksPerTell = 1024;
+
 // One part of the file and what its parse made of it.
 struct Chunk {
   explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
@@ -119,11 +124,14 @@ struct Cancelled {};
 // Cancelled), with the buffer the last long line was read in: a line too
 // long for the reader's usual buffer is read only then, so that the threads
 // never hold several such buffers at once. `give_back` takes the buffer
-// again after the part.
+// again after the part. `ended_blocks` is told how many blocks the part
+// has ended so far, every kBlocksPerTell of them, and may wait there for
+// the linking to catch up (or throw Cancelled).
 void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t file_size,
                 std::atomic<uint64_t>& read, const std::atomic<bool>& cancel,
                 const InputO::LongLineHook& take_turn,
-                const std::function<void(std::vector<char>)>& give_back) {
+                const std::function<void(std::vector<char>)>& give_back,
+                const std::function<void(size_t)>& ended_blocks) {
   c.part.GoOnIn(rest);
   try {
     uint64_t counted = c.begin;
@@ -135,6 +143,7 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
     in.OnLongLine(take_turn);
     in.OpenRange(fd, c.begin, c.end, c.end == file_size);
     BlockParser parse(in);
+    size_t told = 0;  // blocks last told to `ended_blocks`
     try {
       if (c.begin == 0 || c.goes_on) {
         c.blocks.push_back({0, 0, c.begin == 0 ? Chunk::kRoot : Chunk::kGoesOn});
@@ -170,6 +179,7 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
         } else {
           c.part.EndBlock();
         }
+        if (c.blocks.size() >= told + kBlocksPerTell) ended_blocks(told = c.blocks.size());
         if (last) {
           c.ended = true;
           break;
@@ -282,9 +292,16 @@ bool RoomForThreads(uint64_t size, unsigned threads) {
 }
 
 // Blocks parsed and not yet linked beyond which the threads wait for the
-// linking (a record is some 90 bytes): an index of many small blocks is
-// parsed many times faster than it is linked.
-constexpr size_t kMostWaitingBlocks = size_t{1} << 18;
+// linking: an index of many small blocks is parsed many times faster than
+// it is linked. Their records (some 110 bytes a block with its runs) take
+// at most a sixteenth of the file's size, so they stay small beside the
+// tree, which takes more than the file; the parts next to be linked go on
+// past it, so about as many again can wait. Indexes of the usual shape,
+// with blocks of many entries, are never held back.
+size_t MostWaitingBlocks(uint64_t file_size) {
+  constexpr uint64_t kRecordBytes = 110;
+  return static_cast<size_t>(std::max<uint64_t>(file_size / 16 / kRecordBytes, 4096));
+}
 
 // The progress hook between the blocks of a part as it is linked: a part
 // of many blocks takes long to link, and the hook gives pending signals
@@ -359,11 +376,12 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     return !cancel;
   };
   // Parts parsed while the linking lags only wait with their records in
-  // memory: past that many blocks waiting, a thread starts no part but the
-  // one the linking needs next.
+  // memory: past that many blocks waiting, a thread starts or goes on with
+  // no part but the two the linking needs next.
+  const size_t most_waiting = MostWaitingBlocks(size);
   const auto WaitForRoom = [&](size_t k) {
     std::unique_lock<std::mutex> lock(mu);
-    while (waiting_blocks > kMostWaitingBlocks && linking + 1 < k && !cancel)
+    while (waiting_blocks > most_waiting && linking + 1 < k && !cancel)
       advanced.wait_for(lock, std::chrono::milliseconds(20));
     return !cancel;
   };
@@ -381,6 +399,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
         tree::Arena::Rest rest = firsts[t];
         for (size_t k; (k = next++) < chunks.size() && !cancel;) {
           if (!WaitForRoom(k)) break;
+          size_t counted = 0;  // the part's blocks in `waiting_blocks` so far
           ParseChunk(
               *chunks[k], in, rest, fd, size, read, cancel,
               [&, k](std::vector<char>& room) {
@@ -391,10 +410,18 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
               [&](std::vector<char> buf) {
                 std::lock_guard<std::mutex> lock(mu);
                 if (buf.capacity() > long_line_buffer.capacity()) long_line_buffer.swap(buf);
+              },
+              [&, k](size_t blocks) {
+                {
+                  std::lock_guard<std::mutex> lock(mu);
+                  waiting_blocks += blocks - counted;
+                }
+                counted = blocks;
+                if (!WaitForRoom(k)) throw Cancelled{};
               });
           std::lock_guard<std::mutex> lock(mu);
           parsed[k] = 1;
-          waiting_blocks += chunks[k]->blocks.size();
+          waiting_blocks += chunks[k]->blocks.size() - counted;
           done.notify_one();
         }
         tree::Arena::GiveBack(rest);

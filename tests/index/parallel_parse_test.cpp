@@ -225,6 +225,13 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
   for (int i = 0; i < 300; ++i)
     long_headers += "a directory named with blanks " + std::to_string(i % 40) + ":\n" +
                     Entry("x" + std::to_string(i), i, "under a long header") + "\n\n";
+  // Blocks of one entry each, more than the threads may keep waiting to be
+  // linked: parts are held back, in the middle too.
+  std::string small_blocks;
+  for (int i = 0; i < 30000; ++i) small_blocks += DirEntry("d" + std::to_string(i), "") + "\n";
+  small_blocks += "\n";
+  for (int i = 0; i < 30000; ++i)
+    small_blocks += "d" + std::to_string(i) + ":\n" + Entry("f", i, "x") + "\n\n";
   std::string eof_byte = Tree(60, 2, 3) + "\x1a";
   std::string no_final_end = Tree(60, 2, 3);
   no_final_end.resize(no_final_end.size() - 2);
@@ -247,6 +254,7 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
       {"one root block", one_block},
       {"one big block under a header, twice", big_block},
       {"long header lines", long_headers},
+      {"many blocks of one entry", small_blocks},
       {"nothing but empty lines", std::string(1000, '\n')},
   };
   for (const Case& c : cases) {
