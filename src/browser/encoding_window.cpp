@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "browser/notice_window.h"
 #include "browser/window.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -14,21 +15,10 @@ using namespace console;
 
 namespace {
 
-constexpr int Left = 23, Width = 36, FirstRow = 11, LastRow = 13;
 constexpr std::string_view Label = "Text shown as ";
 
 void Draw() {
-  const std::string text = std::string(Label) + std::string(EncodingName(ViewEncoding()));
-  TextColor(MenuCol);
-  TextBackground(MenuBack);
-  for (int row = FirstRow; row <= LastRow; ++row) {
-    GoToXY(Left, row);
-    WriteSp(Width);
-  }
-  GoToXY(Left + (Width - static_cast<int>(text.size())) / 2, FirstRow + 1);
-  WriteStr(text);
-  DrawShadow(Left, FirstRow, Left + Width - 1, LastRow);
-  ShowScr();
+  DrawNotice(std::string(Label) + std::string(EncodingName(ViewEncoding())));
 }
 
 }  // namespace
@@ -54,7 +44,7 @@ void SwitchEncoding(Backdrop& back) {
     k = WaitForClosingKey(&back, Draw);
     TextBackground(Back);
   } while (!Quit && k == KeyStroke::Ext(AltE));
-  if (!Quit) back.Restore(FirstRow - 1, LastRow);
+  if (!Quit) back.Restore(NoticeFirstRow, NoticeLastRow);
 }
 
 }  // namespace xov::browser

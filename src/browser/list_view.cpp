@@ -9,9 +9,15 @@
 
 #include "browser/encoding_window.h"
 #include "browser/help_window.h"
+#include "browser/marks.h"
+#include "browser/notice_window.h"
+#include "browser/pick_list_window.h"
+#include "browser/picks.h"
 #include "browser/search_window.h"
+#include "browser/text_end.h"
 #include "browser/typed_text.h"
 #include "browser/window.h"
+#include "console/colours.h"
 #include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
@@ -54,6 +60,10 @@ ListViewO::ListViewO(tree::DirO& dir) : Dir(&dir), Root(TopOf(dir)), Outer(Brows
   Browser.Innermost = this;
 }
 
+ListViewO::ListViewO(tree::DirO& dir, const tree::FileO* start) : ListViewO(dir) {
+  Start = start;
+}
+
 ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
     : Dir(nullptr), Root(root), Outer(Browser.Innermost), Items(std::move(found)) {
   Browser.Innermost = this;
@@ -65,6 +75,10 @@ ListViewO::~ListViewO() {
 
 void ListViewO::Run() {
   BuildList();
+  if (Start != nullptr) {
+    ShownCur = std::find(Items.begin(), Items.end(), Start) - Items.begin();
+    if (ShownCur == Count) ShownCur = 0;
+  }
   Leave = false;
   Top = ShownTop;
   Cur = ShownCur;
@@ -76,21 +90,81 @@ void ListViewO::Run() {
     MoveStep();
     // The root has nowhere to go back to; found entries go back to the
     // view the search was started from.
-    if (Leave && (Dir == nullptr || Dir->Mum() != nullptr)) break;
+    if (Leave && (Dir == nullptr || Dir->Mum() != nullptr || Start != nullptr)) break;
   }
   FreeList();
 }
 
 void ListViewO::BuildList() {
-  if (Dir != nullptr) {
+  if (Dir != nullptr) FillItems();
+  Count = static_cast<int64_t>(Items.size());
+  ShownTop = 0;
+  ShownCur = 0;
+}
+
+void ListViewO::FillItems() {
+  Shown = Browser.Order;
+  if (Shown == tree::EntryOrder::Index) {
     Items.clear();
     Items.reserve(static_cast<size_t>(Dir->DirNr()) + Dir->FileNr());
     for (tree::DirP d = Dir->DirF(); d; d = d->NextDir()) Items.push_back(d);
     for (tree::FileP f = Dir->FileF(); f; f = f->NextFile()) Items.push_back(f);
+    return;
   }
-  Count = static_cast<int64_t>(Items.size());
-  ShownTop = 0;
-  ShownCur = 0;
+  // Each directory is sorted once in each order; a later visit copies it.
+  auto [at, fresh] = Browser.Sorted.try_emplace({Dir, Shown});
+  if (fresh) at->second = tree::EntriesInOrder(*Dir, Shown, tree::LocalToday());
+  Items = at->second;
+}
+
+void ListViewO::FollowOrder() {
+  if (Dir == nullptr || Shown == Browser.Order) return;
+  const tree::ItemP on_bar = Items[static_cast<size_t>(Cur)];
+  const int64_t bar_row = Cur - Top;
+  FillItems();
+  Cur = std::find(Items.begin(), Items.end(), on_bar) - Items.begin();
+  // The bar's entry stays on its row where the list allows.
+  Top = std::max<int64_t>(0, Cur - bar_row);
+}
+
+void ListViewO::NextOrder() {
+  // The entries a search of the whole tree found keep the index's order.
+  if (Dir == nullptr) {
+    Beep();
+    return;
+  }
+  // As the encoding's window: the next key closes the notice and does
+  // nothing else, but Alt-O or F6 again, which goes on to the next order.
+  KeyStroke k;
+  do {
+    Browser.Order = tree::NextOrder(Browser.Order, Browser.DatesOffered);
+    FollowOrder();
+    ShownCur = Cur;
+    FitTop();
+    Status.SetPos(Cur + 1, Count);
+    DrawRows(0, ListRows() - 1);
+    ShowBar();
+    const std::string text = "Order: " + std::string(tree::OrderName(Browser.Order));
+    auto draw = [&] { DrawNotice(text); };
+    draw();
+    k = WaitForClosingKey(this, draw);
+  } while (!Quit && (k == KeyStroke::Ext(AltO) || k == KeyStroke::Ext(F6)));
+  TextBackground(Back);
+  if (!Quit) Restore(NoticeFirstRow, NoticeLastRow);
+}
+
+void ListViewO::PickList() {
+  const tree::FileO* f = ShowPickList(Root, *this);
+  if (Quit || f == nullptr) return;
+  if (Dir == f->Dir()) {
+    Cur = std::find(Items.begin(), Items.end(), f) - Items.begin();
+    return;
+  }
+  {
+    ListViewO there(*f->Dir(), f);
+    there.Run();
+  }
+  if (!Quit) ShowAfresh();
 }
 
 void ListViewO::FreeList() {
@@ -107,7 +181,7 @@ void ListViewO::DrawRows(int first, int last) {
   for (int i = first; i <= last; ++i) {
     int64_t at = Top + i;
     if (at < Count) {
-      Items[static_cast<size_t>(at)]->Show(i, false);
+      ShowEntry(at, i, false);
     } else {
       GoToXY(1, i + 1);
       WriteSp(ScrCols());
@@ -117,12 +191,31 @@ void ListViewO::DrawRows(int first, int last) {
 }
 
 void ListViewO::HideBar() {
-  Items[static_cast<size_t>(ShownCur)]->Show(static_cast<int>(ShownCur - ShownTop), false);
+  ShowEntry(ShownCur, static_cast<int>(ShownCur - ShownTop), false);
 }
 
 void ListViewO::ShowBar() {
-  Items[static_cast<size_t>(Cur)]->Show(static_cast<int>(Cur - ShownTop), true);
+  ShowEntry(Cur, static_cast<int>(Cur - ShownTop), true);
   ShownCur = Cur;
+}
+
+void ListViewO::ShowEntry(int64_t at, int row, bool highlighted) {
+  const tree::ItemP e = Items[static_cast<size_t>(at)];
+  e->Show(row, highlighted);
+  // Found entries on a wide screen: each row ends with its entry's
+  // directory, dimmed, so that equal names in different places differ.
+  if (Dir != nullptr || ScrCols() < WideCols) return;
+  const int64_t room = ScrCols() - NarrowCols - 1;
+  const std::string path = e->Mum()->FName();
+  const std::string_view where = path.empty() ? std::string_view("/") : std::string_view(path);
+  // A blank before it parts it from a description that reaches so far.
+  GoToXY(ScrCols() - static_cast<int>(std::min(room, TextColumns(where))), row + 1);
+  TextColor(DarkGray);
+  if (highlighted) TextBackground(HiBack);
+  WriteSp(1);
+  WriteTextEnd(where, room);
+  TextBackground(Back);
+  GoToXY(1, row + 2);
 }
 
 void ListViewO::FitTop() {
@@ -132,6 +225,9 @@ void ListViewO::FitTop() {
 }
 
 void ListViewO::ShowAfresh() {
+  // Another level may have changed the order meanwhile.
+  FollowOrder();
+  ShownCur = Cur;
   FitTop();
   Status.SetPos(ShownCur + 1, Count);
   ShowDir(ShownCur);
@@ -186,6 +282,17 @@ const ListViewO::Binding ListViewO::Bindings[] = {
     {KeyStroke::Ext(AltH), &ListViewO::Help},
     {KeyStroke::Ext(AltE), &ListViewO::SwitchEncoding},
     {KeyStroke::Ext(F1), &ListViewO::Help},
+    // Function keys for terminals that send no Alt keys.
+    {KeyStroke::Ext(F3), &ListViewO::Search},
+    {KeyStroke::Ext(F4), &ListViewO::FindEverywhere},
+    {KeyStroke::Ext(F5), &ListViewO::SearchAgain},
+    {KeyStroke::Ext(F10), &ListViewO::QuitAll},
+    {KeyStroke::Ext(Ins), &ListViewO::TogglePick},
+    {KeyStroke::Ext(AltO), &ListViewO::NextOrder},
+    {KeyStroke::Ext(AltP), &ListViewO::PickList},
+    {KeyStroke::Ext(F9), &ListViewO::PickList},
+    {KeyStroke::Ext(F6), &ListViewO::NextOrder},
+    {KeyStroke::Ext(Del), &ListViewO::UnpickHere},
     {KeyStroke::Ext(ResizeScan), &ListViewO::Refit},
     {KeyStroke::Ext(QuitScan), &ListViewO::QuitAll},
     {KeyStroke::Ext(PasteBeginScan), &ListViewO::IgnorePaste},
@@ -193,6 +300,10 @@ const ListViewO::Binding ListViewO::Bindings[] = {
 
 void ListViewO::ActOnKey() {
   KeyStroke k = ReadKeyStroke();
+  if (IsMouse(k)) {
+    Mouse(k);
+    return;
+  }
   k.ch = Upper(k.ch);
   for (const Binding& b : Bindings) {
     if (b.key == k) {
@@ -281,6 +392,60 @@ void ListViewO::EnterAction() {
   } else {
     Cur = ShownCur + 1;
   }
+}
+
+void ListViewO::Mouse(KeyStroke k) {
+  if (k.scan == WheelUpScan || k.scan == WheelDownScan) {
+    Cur = ShownCur + (k.scan == WheelUpScan ? -WheelStep : WheelStep);
+    return;
+  }
+  // A click on a row that holds an entry; the status line and the empty
+  // rows below the list hold none.
+  if (k.row < 1 || k.row > ListRows()) return;
+  const int64_t at = ShownTop + k.row - 1;
+  if (at >= Count) return;
+  Cur = at;
+  if (k.scan != DoubleClickScan) return;
+  MoveStep();
+  EnterAction();
+}
+
+tree::FileO* ListViewO::PickedFileHere() {
+  if (IsDir(ShownCur)) return nullptr;
+  auto* f = static_cast<tree::FileO*>(Items[static_cast<size_t>(ShownCur)]);
+  return IsMarked(*f) ? f : nullptr;
+}
+
+bool ListViewO::UnpickFile(const tree::FileO& f) {
+  return UnpickPath(Root, PickPath(f), &f, this);
+}
+
+void ListViewO::TogglePick() {
+  if (IsDir(ShownCur)) {
+    Beep();
+    return;
+  }
+  tree::FileO* f = PickedFileHere();
+  if (f == nullptr) {
+    EnterAction();
+    return;
+  }
+  if (!UnpickFile(*f) || Quit) return;
+  // On to the next entry, as after a pick; the row loses its mark as the
+  // bar leaves it.
+  if (ShownCur == Count - 1)
+    ShowBar();
+  else
+    Cur = ShownCur + 1;
+}
+
+void ListViewO::UnpickHere() {
+  tree::FileO* f = PickedFileHere();
+  if (f == nullptr) {
+    Beep();
+    return;
+  }
+  if (UnpickFile(*f) && !Quit) ShowBar();
 }
 
 void ListViewO::LetterJump(const KeyStroke& k) {

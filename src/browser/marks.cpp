@@ -34,6 +34,19 @@ void MarkPicked(const tree::FileO& f) {
   Browser.Marked.insert(&f);
 }
 
+void Unmark(const tree::FileO& f) {
+  Browser.Marked.erase(&f);
+}
+
+const tree::FileO* FileAtPath(const tree::DirO& root, std::string_view path,
+                              std::string_view base_dir) {
+  const Place p = PlaceOf(root, path, base_dir);
+  if (p.dir == nullptr) return nullptr;
+  for (const tree::FileO* f = p.dir->FileF(); f != nullptr; f = f->NextFile())
+    if (f->Name() == p.name) return f;
+  return nullptr;
+}
+
 bool IsMarked(const tree::FileO& f) {
   const auto& marked = Browser.Marked;
   return !marked.empty() && marked.contains(&f);

@@ -17,6 +17,12 @@ inline constexpr uint8_t MarkChr = 251;
 
 void MarkPicked(const tree::FileO& f);
 bool IsMarked(const tree::FileO& f);
+void Unmark(const tree::FileO& f);
+// The file of the tree below `root` that `path` names, as an entry line
+// gives it (`base_dir`, the directory's path, "/", the name): the first of
+// that name in its directory; null when the path names none.
+const tree::FileO* FileAtPath(const tree::DirO& root, std::string_view path,
+                              std::string_view base_dir);
 // Marks the files of the tree below `root` that `paths` name, each path as
 // an entry line gives it: `base_dir`, the directory's path, "/", the name.
 // A path that names no file of this tree marks nothing.

@@ -1,14 +1,18 @@
 // The browser's run-wide state, which outlives every open directory level:
 // the quit flag, the last confirmed search string, the status line, the
-// innermost running view and the marked files, in one object that one call
-// starts afresh.
+// innermost running view, the marked files and the order of entries, in
+// one object that one call starts afresh.
 #pragma once
 
+#include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "browser/status_line.h"
 #include "tree/item.h"
+#include "tree/order.h"
 
 namespace xov::browser {
 
@@ -24,6 +28,12 @@ struct BrowserState {
   ListViewO* Innermost = nullptr;
   // Files that show the pick mark; only the pointers, never their text.
   std::unordered_set<const tree::FileO*> Marked;
+  // The order every directory view shows its entries in (Alt-O), whether
+  // the date is one of the orders (the tree came from a listing), and each
+  // directory's entries in each order it was shown in, sorted once.
+  tree::EntryOrder Order = tree::EntryOrder::Index;
+  bool DatesOffered = false;
+  std::map<std::pair<const tree::DirO*, tree::EntryOrder>, std::vector<tree::ItemP>> Sorted;
 };
 extern BrowserState Browser;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "browser/text_end.h"
 #include "console/colours.h"
 #include "console/screen.h"
 
@@ -29,7 +29,6 @@ constexpr std::string_view PosLabel = " Pos: ";
 // The path field begins in column 22 and ends three columns before the
 // right bar (column 59 at 80 columns).
 constexpr int DirCol = 22;
-constexpr std::string_view Ellipsis = "...";
 
 int StatusRow() {
   return ScrRows();
@@ -129,21 +128,9 @@ void StatusO::DrawDir() {
     WriteStr("Root");
     WriteSp(DirLastCol() + 1 - WhereX());
   } else {
-    // The path is the index's text: laid out in cells, a path too wide for
-    // the field keeps its end, never half of a wide character.
-    std::vector<Cell> cells(2 * dir_.size() + 1);
-    const int64_t used =
-        LayOutText(dir_, ViewEncoding(), cells.data(), 0, static_cast<int64_t>(cells.size()));
-    int64_t from = 0;
-    if (used > width) {
-      WriteStr(Ellipsis);
-      from = used - (width - static_cast<int64_t>(Ellipsis.size()));
-      if (cells[static_cast<size_t>(from)].text == WideTail) {
-        WriteSp(1);
-        ++from;
-      }
-    }
-    WriteCells(cells.data() + from, static_cast<uint32_t>(used - from));
+    // The path is the index's text: a path too wide for the field keeps
+    // its end.
+    WriteTextEnd(dir_, width);
     WriteSp(DirLastCol() + 1 - WhereX());
   }
   TextBackground(Back);

@@ -14,15 +14,18 @@ namespace xov::browser {
 // columns.
 void DrawShadow(int left, int top, int right, int bottom);
 
-// Waits for a key. After a size change, the list beneath (when there is
-// one) fits itself to the new height and `redraw` draws the window again
-// over it and shows the screen. Esc while the terminal was too small sets
-// Quit and comes back as {0, QuitScan}: the caller closes without drawing.
+// Waits for a key; mouse events are passed over. After a size change, the list beneath (when there
+// is one) fits itself to the new height and `redraw` draws the window again over it and shows the
+// screen. Esc while the terminal was too small sets Quit and comes back as {0, QuitScan}: the
+// caller closes without drawing.
 template <class Redraw>
 console::KeyStroke ReadWindowKey(Backdrop* back, Redraw&& redraw) {
   using console::KeyStroke;
   for (;;) {
     KeyStroke k = console::ReadKeyStroke();
+    // The mouse is for the list: a click or a turn of the wheel while a
+    // window is open does nothing.
+    if (console::IsMouse(k)) continue;
     if (k == KeyStroke::Ext(console::QuitScan)) Quit = true;
     if (k != KeyStroke::Ext(console::ResizeScan)) return k;
     if (back) back->Refit();

@@ -11,7 +11,9 @@ KeyStroke ReadKeyStroke() {
   // A new size takes effect before anyone sees the key, so the caller's
   // redraw already works on an image of the right size.
   if (k.scan == ResizeScan) ResizeImage(CurrentPlatform().Rows(), CurrentPlatform().Cols());
-  return KeyStroke::Ext(k.scan);
+  KeyStroke ext = KeyStroke::Ext(k.scan);
+  if (IsMouse(ext)) ext.col = k.col, ext.row = k.row;
+  return ext;
 }
 
 uint8_t ReadKey() {

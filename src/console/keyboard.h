@@ -16,6 +16,8 @@ inline constexpr uint8_t BackS = 8, Enter = 13, Esc = 27;
 inline constexpr uint8_t AltE = 18, AltA = 30, AltS = 31, AltF = 33, AltG = 34, AltH = 35, F1 = 59,
                          Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, EndK = 79, Down = 80,
                          PgDn = 81, Del = 83;
+inline constexpr uint8_t AltO = 24, AltP = 25, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F9 = 67,
+                         F10 = 68, Ins = 82;
 
 // Waits for the next key. Either marker of an extended key (0 or 224) comes
 // as ch 0 with its scan code; an ordinary key comes with scan 0. A size

@@ -18,6 +18,8 @@ struct KeyStroke {
   uint8_t ch = 0;
   uint8_t scan = 0;
   char32_t text = 0;
+  // A mouse event's cell, 1-based; 0 for every key.
+  uint16_t col = 0, row = 0;
 
   static constexpr KeyStroke Chr(uint8_t c) { return {c, 0}; }
   static constexpr KeyStroke Ext(uint8_t scan_code) { return {0, scan_code}; }
@@ -35,6 +37,13 @@ inline constexpr uint8_t QuitScan = 0xFE;
 // A bracketed paste: the pasted characters come as ordinary keys between
 // these two pseudo-keys, so a reader can take them as text or skip them.
 inline constexpr uint8_t PasteBeginScan = 0xFD, PasteEndScan = 0xFC;
+// The mouse: a turn of the wheel, a click and a double click of the left
+// button, each with the cell it happened on.
+inline constexpr uint8_t WheelUpScan = 0xFB, WheelDownScan = 0xFA, ClickScan = 0xF9,
+                         DoubleClickScan = 0xF8;
+constexpr bool IsMouse(KeyStroke k) {
+  return k.ch == 0 && k.scan >= DoubleClickScan && k.scan <= WheelUpScan;
+}
 
 // Thrown out of a blocking platform call when the run must end: a terminating
 // signal arrived or the terminal went away. The program unwinds, restores the

@@ -72,6 +72,10 @@ uint8_t FinalScan(uint8_t final) {
       return console::EndK;
     case 'P':
       return console::F1;
+    case 'R':
+      return console::F3;
+    case 'S':
+      return console::F4;
     default:
       return 0;
   }
@@ -100,8 +104,10 @@ uint8_t KeypadScan(uint8_t final) {
       return console::PgUp;
     case 'n':
       return console::Del;
+    case 'p':
+      return console::Ins;
     default:
-      return 0;  // 0 (Insert) and 5 have no key of ours
+      return 0;  // 5 has no key of ours
   }
 }
 
@@ -120,10 +126,24 @@ uint8_t TildeScan(int n) {
       return console::PgUp;
     case 6:
       return console::PgDn;
+    case 2:
+      return console::Ins;
     case 11:
       return console::F1;
+    case 13:
+      return console::F3;
+    case 14:
+      return console::F4;
+    case 15:
+      return console::F5;
+    case 17:
+      return console::F6;
+    case 20:
+      return console::F9;
+    case 21:
+      return console::F10;
     default:
-      return 0;  // Insert, F2 and up, a paste's end without its start
+      return 0;  // F2, F7, F8, F11 and up, a paste's end without its start
   }
 }
 
@@ -138,13 +158,56 @@ int FirstNumber(std::string_view params) {
   return n;
 }
 
+// The numbers of a parameter string "a;b;c"; false unless it is three
+// decimal numbers.
+bool ThreeNumbers(std::string_view params, int (&n)[3]) {
+  int k = 0;
+  n[0] = -1;
+  for (const char c : params) {
+    if (c == ';') {
+      if (n[k] < 0 || ++k == 3) return false;
+      n[k] = -1;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    n[k] = (n[k] < 0 ? 0 : n[k] * 10) + (c - '0');
+    if (n[k] > 100000) return false;
+  }
+  return k == 2 && n[2] >= 0;
+}
+
+// An SGR mouse report, ESC [ < button ; column ; row M (a press) or m (a
+// release). The left button's press and the wheel are events of ours; a
+// release, a drag, the other buttons and anything with Shift, Ctrl or Alt
+// held are dropped (Shift is the terminal's own selection).
+Decoded Mouse(std::string_view params, bool press, size_t used) {
+  constexpr int kShift = 4, kAlt = 8, kCtrl = 16, kMotion = 32, kWheel = 64;
+  int n[3];
+  if (!press || !ThreeNumbers(params, n) || n[1] < 1 || n[2] < 1 || n[1] > 0xFFFF || n[2] > 0xFFFF)
+    return Drop(used);
+  const int button = n[0];
+  if ((button & (kShift | kAlt | kCtrl | kMotion)) != 0) return Drop(used);
+  uint8_t scan = 0;
+  if (button == 0) scan = console::ClickScan;
+  if (button == kWheel) scan = console::WheelUpScan;
+  if (button == kWheel + 1) scan = console::WheelDownScan;
+  if (scan == 0) return Drop(used);
+  Decoded d = Ext(used, scan);
+  d.key.col = static_cast<uint16_t>(n[1]);
+  d.key.row = static_cast<uint16_t>(n[2]);
+  return d;
+}
+
 // ESC [ ... : cursor and editing keys, and the reports a terminal may send
 // unasked (mouse, focus), all of which are swallowed whole.
 Decoded Csi(std::string_view s, bool expired) {
   if (s.size() < 3) return Unfinished(s.size(), expired);
   if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
     if (s.size() < 4) return Unfinished(s.size(), expired);
-    return s[3] == 'A' ? Ext(4, console::F1) : Drop(s[3] >= 'B' && s[3] <= 'E' ? 4 : 3);
+    constexpr uint8_t kLinuxF[] = {console::F1, 0, console::F3, console::F4, console::F5};
+    if (s[3] < 'A' || s[3] > 'E') return Drop(3);
+    const uint8_t scan = kLinuxF[s[3] - 'A'];
+    return scan != 0 ? Ext(4, scan) : Drop(4);
   }
   if (s[2] == 'M') {  // X10 mouse report: three bytes follow
     return s.size() < 6 ? Unfinished(s.size(), expired) : Drop(6);
@@ -164,7 +227,12 @@ Decoded Csi(std::string_view s, bool expired) {
   Decoded dropped = Drop(i + 1);
   std::string_view params = s.substr(2, params_end - 2);
   if (params_end != i) return dropped;  // intermediate bytes: no key has them
+  if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm'))
+    return Mouse(params.substr(1), final == 'M', i + 1);
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return dropped;  // <, =, >, ?
+  // F3 with modifiers, ESC [ 1 ; m R; with other numbers it is the
+  // terminal's report of the cursor's place.
+  if (final == 'R' && !params.empty() && !params.starts_with("1;")) return dropped;
   if (final == '~' && params == "200") return Ext(i + 1, console::PasteBeginScan);
   uint8_t scan = 0;
   if (final == '~' || final == '^' || final == '$' || final == '@')
@@ -316,6 +384,18 @@ Decoded ForView(Decoded d, console::Encoding view) {
     d.key = {0, 0, d.text};
   }
   return d;
+}
+
+console::KeyStroke ClickCounter::Classify(console::KeyStroke click, int64_t ms) {
+  if (click.scan != console::ClickScan) return click;
+  const bool second = armed_ && click.col == col_ && click.row == row_ && ms - ms_ >= 0 &&
+                      ms - ms_ <= DoubleClickMs;
+  armed_ = !second;
+  col_ = click.col;
+  row_ = click.row;
+  ms_ = ms;
+  if (second) click.scan = console::DoubleClickScan;
+  return click;
 }
 
 }  // namespace xov::platform

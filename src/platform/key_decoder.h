@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "console/encoding.h"
@@ -34,7 +35,9 @@ struct Decoded {
 // followed the last one for the escape wait: only then is a lone ESC the Esc
 // key, and an unfinished sequence is given up. `utf8` says how to read bytes
 // of 128 and above: as UTF-8, or else as Latin-1.
-// A bracketed paste's start mark decodes as the key {0, PasteBeginScan}.
+// A bracketed paste's start mark decodes as the key {0, PasteBeginScan}; an
+// SGR mouse report of a left press or the wheel as {0, ClickScan} or a
+// wheel scan code with its cell.
 Decoded DecodeKey(std::string_view pending, bool wait_expired, bool utf8);
 
 // Decodes the first event of `pending` inside a bracketed paste: each byte
@@ -49,5 +52,20 @@ Decoded DecodePasted(std::string_view pending, bool wait_expired, bool utf8);
 // hold, dropped (with the bell when typed), is the key {0, 0, text} when
 // the index is shown in an encoding other than code page 437.
 Decoded ForView(Decoded d, console::Encoding view);
+
+// Tells a double click from a click: a second press of the left button on
+// the same cell within DoubleClickMs of the one before (terminals report
+// presses only). A third press is a click again. The caller gives each
+// press's time, so the rule is tested as data; other keys pass unchanged.
+class ClickCounter {
+ public:
+  static constexpr int64_t DoubleClickMs = 400;
+  console::KeyStroke Classify(console::KeyStroke click, int64_t ms);
+
+ private:
+  bool armed_ = false;  // the last press may begin a double click
+  uint16_t col_ = 0, row_ = 0;
+  int64_t ms_ = 0;
+};
 
 }  // namespace xov::platform

@@ -41,6 +41,11 @@ constexpr int kMinCols = console::MinCols, kMinRows = console::MinRows;
 // Bracketed paste: the terminal marks pasted text, so that it is not read
 // as keys. Terminals that do not know the mode ignore it.
 constexpr std::string_view kPasteOn = "\x1b[?2004h", kPasteOff = "\x1b[?2004l";
+// Mouse reporting, button presses in the SGR form (1006), which has no
+// limit on the cell's number. Shift with the mouse still selects text in
+// the terminal itself. A terminal that knows neither mode sends nothing.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h",
+                           kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // A paste whose end mark does not come within this long after its last
 // byte is ended here, so that a lost mark cannot hold the keys forever.
 constexpr int kPasteIdleMs = 1000;
@@ -49,13 +54,26 @@ void WriteOut(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes);  // false: the terminal is gone, nothing to show there
 }
 
-// The escape wait: the user's ESCDELAY in milliseconds, else 25.
+// The input modes the program runs in, on and off together.
+void InputModesOn() {
+  WriteOut(kPasteOn);
+  WriteOut(kMouseOn);
+}
+void InputModesOff() {
+  WriteOut(kMouseOff);
+  WriteOut(kPasteOff);
+}
+
+// The escape wait: the user's ESCDELAY in milliseconds, as curses reads it,
+// else 100, long enough for an Alt key sent as Esc and a letter over a slow
+// link to stay one key.
+constexpr int kEscDelayMs = 100;
 int EscDelayMs() {
   const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return 25;
+  if (text == nullptr || *text == '\0') return kEscDelayMs;
   char* end = nullptr;
   long ms = std::strtol(text, &end, 10);
-  if (*end != '\0' || ms < 0) return 25;
+  if (*end != '\0' || ms < 0) return kEscDelayMs;
   return ms > 10000 ? 10000 : static_cast<int>(ms);
 }
 
@@ -70,7 +88,9 @@ void EndOfStart() {
   if (!starting || start_out_of_memory == nullptr) return;
   starting = false;
   if (start_mode_known) {
-    // What curses may have sent: the alternate screen, the keypad mode.
+    // What curses may have sent (the alternate screen, the keypad mode)
+    // and the input modes, which may be on by then.
+    InputModesOff();
     WriteOut("\x1b[?1049l\x1b[?1l\x1b>\x1b[?25h");
     tcsetattr(STDIN_FILENO, TCSANOW, &start_mode);
   }
@@ -190,10 +210,10 @@ std::unique_ptr<Terminal> Terminal::Start() {
   t->writer_ = std::make_unique<ScreenWriter>(CurrentTermCaps(t->utf8_, newline_returns));
 
   ArmCrashRestore(STDOUT_FILENO,
-                  std::string(kPasteOff) + CapabilityText("sgr0") + CapabilityText("rmkx") +
-                      CapabilityText("cnorm") + CapabilityText("rmcup"),
+                  std::string(kMouseOff) + std::string(kPasteOff) + CapabilityText("sgr0") +
+                      CapabilityText("rmkx") + CapabilityText("cnorm") + CapabilityText("rmcup"),
                   shell_mode);
-  WriteOut(kPasteOn);
+  InputModesOn();
   TakeResize();  // curses has just read the size
   t->too_small_ = COLS < kMinCols || LINES < kMinRows;
   if (t->too_small_) t->ShowNotice();
@@ -210,7 +230,7 @@ void Terminal::Restore() {
   DisarmCrashRestore();
   HandOver();
   endwin();
-  WriteOut(kPasteOff);
+  InputModesOff();
   delscreen(screen_);
   screen_ = nullptr;
 }
@@ -344,7 +364,7 @@ void Terminal::Suspend() {
   if (!active_) return;
   HandOver();
   endwin();
-  WriteOut(kPasteOff);
+  InputModesOff();
   StopSelf();
   TakeContinue();
   Resume();
@@ -357,7 +377,7 @@ void Terminal::Resume() {
   reset_prog_mode();
   refresh();  // curses takes the screen back (its modes, the alternate screen)
   HandOver();
-  WriteOut(kPasteOn);
+  InputModesOn();
   int rows = LINES, cols = COLS;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != rows || ws.ws_col != cols))
@@ -470,6 +490,11 @@ console::KeyStroke Terminal::ReadKey() {
     if (d.event != KeyEvent::NeedMore) {
       std::optional<console::KeyStroke> key = Delivered(d);
       Consume(d);
+      if (key && key->ch == 0 && key->scan == console::ClickScan) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+        *key = clicks_.Classify(*key, ms.count());
+      }
       if (key) return *key;
       continue;
     }

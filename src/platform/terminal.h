@@ -97,7 +97,7 @@ class Terminal final : public console::Platform {
   bool active_ = false;
   bool utf8_ = false;
   ColourDepth depth_ = ColourDepth::None;
-  int esc_delay_ms_ = 25;
+  int esc_delay_ms_ = 100;
   bool too_small_ = false;
   bool resize_key_ = false;  // a size change the console has not read yet
   std::string pending_;      // key bytes not decoded yet
@@ -105,6 +105,7 @@ class Terminal final : public console::Platform {
   // because it began while the terminal was too small.
   enum class Paste { None, Shown, Swallowed } paste_ = Paste::None;
   Clock::time_point last_byte_{};
+  ClickCounter clicks_;
   // The last image shown, to draw it again.
   std::vector<uint8_t> image_;
   std::vector<char32_t> text_;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "selection/selection_format.h"
@@ -214,7 +216,128 @@ class FileLock {
   int fd_ = -1;
 };
 
+// Runs `work(fd, st)` on the file `path` leads to, open for reading and
+// locked, the name checked again under the lock: a program that had to wait
+// may find another file renamed over the one it opened. Without a file
+// `work` is not run and there is nothing to report.
+template <class Work>
+std::string WithLockedFile(const std::string& path, Work&& work) {
+  constexpr int max_attempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) return errno == ENOENT ? std::string() : Reason(errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) < 0) return Reason(errno);
+    if (!S_ISREG(st.st_mode)) return NotRegular;
+    FileLock lock(fd.Get());
+    if (attempt < max_attempts && !NamedBy(fd.Get(), path)) continue;
+    return work(fd.Get(), st);
+  }
+}
+
+std::string ReadAll(int fd, std::string& text) {
+  text.clear();
+  char buf[65536];
+  for (off_t pos = 0;;) {
+    size_t n = 0;
+    if (std::string why = ReadAt(fd, buf, sizeof buf, pos, n); !why.empty()) return why;
+    if (n == 0) return {};
+    text.append(buf, n);
+    pos += static_cast<off_t>(n);
+  }
+}
+
+std::string WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Reason(n < 0 ? errno : EIO);
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+// The directory part of `path`, for a file beside it and the flush of the
+// rename.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Puts `text` in place of the file `path` names, whose status is `was`: a
+// new file beside it with the same permissions and owner, flushed to disk,
+// renamed over it. The new file stays open in `out`. On failure nothing
+// of it is left and `path` still names the old file.
+std::string Replace(const std::string& path, const struct stat& was, std::string_view text,
+                    UniqueFd& out) {
+  std::string temp = path + ".XXXXXX";
+  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd.Valid()) return Reason(errno);
+  std::string why;
+  if (::fchmod(fd.Get(), was.st_mode & 07777) < 0) why = Reason(errno);
+  // Only a privileged run can give the file to its owner: it tries.
+  if (why.empty() && (was.st_uid != ::geteuid() || was.st_gid != ::getegid()))
+    (void)!::fchown(fd.Get(), was.st_uid, was.st_gid);
+  if (why.empty()) why = WriteAll(fd.Get(), text);
+  if (why.empty() && ::fsync(fd.Get()) < 0) why = Reason(errno);
+  if (why.empty() && ::rename(temp.c_str(), path.c_str()) < 0) why = Reason(errno);
+  if (!why.empty()) {
+    ::unlink(temp.c_str());
+    return why;
+  }
+  // The rename itself reaches the disk with its directory.
+  if (UniqueFd dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      dir.Valid())
+    ::fsync(dir.Get());
+  out = std::move(fd);
+  return {};
+}
+
 }  // namespace
+
+std::string SelectionFile::Unpick(std::string_view entry_path) {
+  if (path_.empty()) return Reason(EBADF);
+  return WithLockedFile(path_, [&](int fd, const struct stat& st) -> std::string {
+    std::string text;
+    if (std::string why = ReadAll(fd, text); !why.empty()) return why;
+    size_t removed = 0;
+    const std::string kept = WithoutEntries(text, server_line_, entry_path, removed);
+    if (removed == 0) return {};
+    // A FILES.GET that is a symbolic link stays one: the file it leads to
+    // is the one replaced.
+    std::string target = path_;
+    if (char* real = ::realpath(path_.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    UniqueFd fresh;
+    if (std::string why = Replace(target, st, kept, fresh); !why.empty()) return why;
+    // Appends go to the new file from here on; with its last line gone the
+    // one before may be the last, ended or not.
+    if (::fcntl(fresh.Get(), F_SETFL, O_APPEND) < 0 ||
+        !LastLineUnended(fresh.Get(), unended_).empty()) {
+      fd_.Reset();  // the next append opens it afresh
+      return {};
+    }
+    fd_ = std::move(fresh);
+    return {};
+  });
+}
+
+std::string SelectionFile::Picks(std::vector<std::string>& paths) {
+  paths.clear();
+  if (path_.empty()) return Reason(EBADF);
+  return WithLockedFile(path_, [&](int fd, const struct stat&) -> std::string {
+    std::string header;
+    std::vector<std::string> listed;
+    if (std::string why = ScanFile(fd, server_line_, header, listed); !why.empty()) return why;
+    std::unordered_set<std::string_view> seen;
+    for (std::string& p : listed)
+      if (seen.insert(p).second) paths.push_back(p);
+    return {};
+  });
+}
 
 std::string SelectionFile::Prepare(std::string_view server_line, std::string base_dir,
                                    const std::string& path) {
@@ -234,11 +357,16 @@ std::string SelectionFile::Prepare(std::string_view server_line, std::string bas
 
 std::string SelectionFile::Append(const tree::FileO& f, bool utf8) {
   if (path_.empty()) return Reason(EBADF);
-  if (!fd_.Valid() || !NamedBy(fd_.Get(), path_)) {
-    if (std::string why = Reopen(); !why.empty()) return why;
+  for (int attempt = 1;; ++attempt) {
+    if (!fd_.Valid() || !NamedBy(fd_.Get(), path_)) {
+      if (std::string why = Reopen(); !why.empty()) return why;
+    }
+    FileLock lock(fd_.Get());
+    // A program that unpicked while this one waited for the lock has put a
+    // new file under the name: the line goes there.
+    if (attempt < MaxAttempts && !NamedBy(fd_.Get(), path_)) continue;
+    return AppendLine(EntryLine(base_dir_, f, utf8));
   }
-  FileLock lock(fd_.Get());
-  return AppendLine(EntryLine(base_dir_, f, utf8));
 }
 
 // Appends a line; the first one after an unended last line ends that line

@@ -40,6 +40,18 @@ class SelectionFile {
   // again, header first. `utf8`: the index is read as UTF-8 (see EntryLine).
   std::string Append(const tree::FileO& f, bool utf8 = false);
 
+  // Takes every entry line of `entry_path` out of the groups under this
+  // run's server, leaving every other byte as it was. The file is read
+  // afresh under the lock the appends take, so another program's picks stay;
+  // the new text goes into a file beside it, flushed to disk, then renamed
+  // over it with its permissions. Empty on success (also when no line
+  // matched or the file is gone), otherwise the reason, the file unchanged.
+  std::string Unpick(std::string_view entry_path);
+
+  // The paths of the entry lines under this run's server in the file now,
+  // in file order, each once. Empty on success, otherwise the reason.
+  std::string Picks(std::vector<std::string>& paths);
+
   // Safe to call on every way out, any number of times.
   void Close();
 

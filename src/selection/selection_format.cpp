@@ -19,11 +19,16 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
+std::string EntryPathOf(std::string_view base_dir, const tree::FileO& f) {
+  std::string path(base_dir);
+  if (const tree::DirP d = f.Mum()) path += d->FName();
+  path += '/';
+  path += f.Name();
+  return path;
+}
+
 std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8) {
-  std::string line(base_dir);
-  if (const tree::DirP d = f.Mum()) line += d->FName();
-  line += '/';
-  line += f.Name();
+  std::string line = EntryPathOf(base_dir, f);
   if (line.size() < SemiColumn - 1) line.append(SemiColumn - 1 - line.size(), ' ');
   line += ';';
   line += tree::FirstCharacters(f.Desc(), DescKept, utf8);
@@ -50,6 +55,43 @@ void SelectionScan::Finish() {
   if (!line_.empty()) EndLine();
 }
 
+std::string_view HeaderText(std::string_view line) {
+  const std::string_view kept = line.substr(0, LineMax);
+  const size_t colon = kept.find(':');
+  const size_t semi = kept.find(';');
+  // A ":" that comes before any ";" makes a header; an entry's description
+  // may hold ":" but only after its ";".
+  if (colon == std::string::npos || (semi != std::string::npos && semi < colon)) return {};
+  return WithoutTrailingBlanks(kept.substr(0, semi));
+}
+
+std::string WithoutEntries(std::string_view text, std::string_view server_line,
+                           std::string_view path, size_t& removed) {
+  std::string kept;
+  kept.reserve(text.size());
+  std::string_view group;  // header text of the group the line is in
+  removed = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    // A line ends at CR, with an LF right after it belonging to the end.
+    size_t cr = text.find('\r', at);
+    size_t end = cr == std::string_view::npos ? text.size() : cr + 1;
+    if (cr != std::string_view::npos && end < text.size() && text[end] == '\n') ++end;
+    const std::string_view content =
+        text.substr(at, (cr == std::string_view::npos ? end : cr) - at);
+    const std::string_view whole = text.substr(at, end - at);
+    at = end;
+    if (const std::string_view header = HeaderText(content); !header.empty()) {
+      group = header;
+    } else if (!content.empty() && group == server_line && EntryPath(content) == path) {
+      ++removed;
+      continue;
+    }
+    kept += whole;
+  }
+  return kept;
+}
+
 std::string_view EntryPath(std::string_view line) {
   const size_t semi = line.find(';', SemiColumn - 1);
   if (semi == std::string_view::npos) return {};
@@ -72,12 +114,8 @@ void SelectionScan::EndLine() {
     past_empty_line_ = true;
     return;
   }
-  const size_t colon = kept.find(':');
-  const size_t semi = kept.find(';');
-  // A ":" that comes before any ";" makes a header; an entry's description
-  // may hold ":" but only after its ";".
-  if (colon != std::string::npos && (semi == std::string::npos || colon < semi)) {
-    group_ = std::string(WithoutTrailingBlanks(kept.substr(0, semi)));
+  if (const std::string_view header = HeaderText(kept); !header.empty()) {
+    group_ = std::string(header);
     if (!past_empty_line_) last_header_ = group_;
   } else if (group_ == server_line_) {
     if (const std::string_view path = EntryPath(line_); !path.empty()) listed_.emplace_back(path);

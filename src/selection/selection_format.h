@@ -13,14 +13,29 @@
 
 namespace xov::selection {
 
-// The path on the server (`base_dir`, the directory's FName, "/", the name,
-// all whole), blanks up to column 39, ";", the description's first 54
-// characters (as readers of the file have always found it), CR LF. `utf8`:
-// the index is read as UTF-8, so the cut counts its characters, not bytes.
+// The path on the server: `base_dir`, the directory's FName, "/", the
+// name, all whole.
+std::string EntryPathOf(std::string_view base_dir, const tree::FileO& f);
+
+// The path on the server, blanks up to column 39, ";", the description's
+// first 54 characters (as readers of the file have always found it), CR LF.
+// `utf8`: the index is read as UTF-8, so the cut counts its characters, not
+// bytes.
 std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8 = false);
 
 // The characters of a description that an entry line keeps.
 inline constexpr size_t DescKept = 54;
+
+// The header text of a line judged as a reader keeps it (its first 255
+// characters): the text before its first ";", trailing blanks removed, when
+// a ":" comes before any ";"; empty when the line is no header.
+std::string_view HeaderText(std::string_view line);
+
+// `text` (a whole file) without the entry lines of `path` that stand under a
+// header `server_line`; every other byte stays, line ends included, read by
+// the same line rules as the scan. `removed` counts the lines taken out.
+std::string WithoutEntries(std::string_view text, std::string_view server_line,
+                           std::string_view path, size_t& removed);
 
 // Reads a file's bytes as they come, chunk by chunk, with the reading rules
 // of text files: a line ends at CR (an LF right after it belongs to the line

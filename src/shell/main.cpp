@@ -15,6 +15,7 @@
 
 #include "browser/list_view.h"
 #include "browser/marks.h"
+#include "browser/picks.h"
 #include "browser/presenter.h"
 #include "browser/status_line.h"
 #include "console/colours.h"
@@ -27,6 +28,7 @@
 #include "selection/selection_file.h"
 #include "shell/command_line.h"
 #include "shell/load_meter.h"
+#include "shell/reason_line.h"
 #include "tree/item.h"
 
 namespace xov::shell {
@@ -90,12 +92,19 @@ void ProgInit(const std::vector<std::string>& params) {
   // to browse on, the selection file: a run that stops at the command line,
   // at the index or for want of a terminal leaves FILES.GET untouched.
   if (auto end = CheckBaseName(start.IndexName)) throw *end;
-  if (!F00.Open(start.IndexName)) throw Usage(UsageKind::CannotOpen);
+  if (!F00.Open(start.IndexName)) {
+    EarlyEnd end = Usage(UsageKind::CannotOpen);
+    std::string reason = OpenFailureReason(start.IndexName);
+    if (!reason.empty()) end.text += ReasonLine(start.IndexName, reason);
+    throw end;
+  }
   platform::OnStartOutOfMemory(EndOutOfMemory);
   if (std::string problem = platform::TerminalProblem(); !problem.empty())
     throw EarlyEnd{"Error: " + problem + "\r\n", 1};
-  if (!Sf.Prepare(start.ServerLine, start.BaseDir).empty())
-    throw EarlyEnd{"Error: Could not open or create the file: FILES.GET\r\n", 1};
+  if (std::string why = Sf.Prepare(start.ServerLine, start.BaseDir); !why.empty())
+    throw EarlyEnd{
+        "Error: Could not open or create the file: FILES.GET\r\n" + ReasonLine("FILES.GET", why),
+        1};
 
   try {
     Term = platform::Terminal::Start();
@@ -144,6 +153,9 @@ int Run(const std::vector<std::string>& params) {
     browser::InstallPresenter([](const tree::FileO& f) {
       return Sf.Append(f, console::ViewEncoding() == console::Encoding::Utf8);
     });
+    browser::InstallPickStore([](std::string_view path) { return Sf.Unpick(path); },
+                              [](std::vector<std::string>& paths) { return Sf.Picks(paths); },
+                              Sf.BaseDir());
     browser::Status.Init();
     Root.Select();
     Root.Done();

@@ -116,7 +116,7 @@ TEST_F(ListViewTest, KeysThatMoveNothingShowNothing) {
   screen.Press(Up);       // on the first entry
   screen.Type("\b\b\b");  // Backspace in the root
   screen.Type("q");       // no entry starts with it
-  screen.Press(Del);      // bound to nothing
+  screen.Press(Del);      // nothing to unpick on a directory: only the bell
   screen.Press(EndK);
   screen.Press(Down);  // on the last entry
   screen.Press(PgDn);
@@ -128,7 +128,7 @@ TEST_F(ListViewTest, KeysThatMoveNothingShowNothing) {
   EXPECT_GT(fr[7].shows, fr[6].shows) << "End moved the bar";
   EXPECT_EQ(fr[8].shows, fr[7].shows);
   EXPECT_EQ(fr[9].shows, fr[8].shows);
-  EXPECT_EQ(fr[9].bells, 0);
+  EXPECT_EQ(fr[9].bells, 1) << "Delete's";
 }
 
 TEST_F(ListViewTest, LetterJumpFindsTheNextNameWithThatFirstCharacter) {

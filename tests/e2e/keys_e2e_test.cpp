@@ -3,7 +3,9 @@
 // that must vanish, typed characters beyond ASCII, KeyPressed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/pty_session.h"
@@ -167,6 +169,15 @@ TEST(Keys, EscAloneAgainstAltLetter) {
   EXPECT_EQ(program.Type("s", 1), "115");
 }
 
+// Without ESCDELAY the wait is about 100 ms: an Alt key sent as Esc and a
+// letter a little apart, as over a slow link, stays one key.
+TEST(Keys, TheDefaultWaitKeepsASlowAltKeyWhole) {
+  KeyCodes program("xterm-256color");
+  program.session().Send("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // more than the old 25 ms
+  EXPECT_EQ(program.Type("s", 1), "0,31");
+}
+
 TEST(Keys, UsersEscDelayIsTheWait) {
   KeyCodes program("xterm-256color", {{"ESCDELAY", "1000"}});
   program.session().Send("\x1b");
@@ -179,14 +190,24 @@ TEST(Keys, UsersEscDelayIsTheWait) {
 // browser.
 TEST(Keys, UnknownSequencesNeverGiveEsc) {
   KeyCodes program("xterm-256color");
-  const char* reports[] = {
-      "\x1b[M !!", "\x1b[<0;10;5M",         "\x1b[<0;10;5m", "\x1b[I",   "\x1b[O",
-      "\x1b[201~", "\x1b]11;rgb:0/0/0\x07", "\x1b[2~",       "\x1b[15~", "\x1b\x1b[A",
-      "\x1b[Z"};
+  const char* reports[] = {"\x1b[M !!",  "\x1b[<0;10;5m", "\x1b[<2;10;5M",         "\x1b[I",
+                           "\x1b[O",     "\x1b[201~",     "\x1b]11;rgb:0/0/0\x07", "\x1b[18~",
+                           "\x1b\x1b[A", "\x1b[Z"};
   for (const char* report : reports) {
     SCOPED_TRACE(testing::PrintToString(std::string(report)));
     EXPECT_EQ(program.Type(std::string(report) + "z", 1), "122");
   }
+}
+
+// The keys that stand in for Alt keys and the pick keys, and the mouse's
+// press and wheel, as the console's pseudo-keys; a second press on the
+// same cell at once is a double click.
+TEST(Keys, FunctionKeysInsertAndTheMouse) {
+  KeyCodes program("xterm-256color");
+  EXPECT_EQ(program.Type("\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[20~\x1b[21~\x1b[2~", 7),
+            "0,61 0,62 0,63 0,64 0,67 0,68 0,82");
+  EXPECT_EQ(program.Type("\x1b[<64;3;4M\x1b[<65;3;4M\x1b[<0;3;4M\x1b[<0;3;4m\x1b[<0;3;4M", 4),
+            "0,251 0,250 0,249 0,248");
 }
 
 // A bracketed paste: its start and end as the pseudo-keys 0,253 and 0,252,

@@ -61,9 +61,15 @@ TEST(Program, EarlyEndsPrintTheirTextAndCodeAndLeaveTheSelectionFile) {
       {{"--help"}, Usage(UsageKind::Help).text, 0},
       {{"--version"}, "Xov v0.9\r\n", 0},
       {{"-x"}, Usage(UsageKind::BadHostDir).text, 2},
-      {{"missing.txt"}, Usage(UsageKind::CannotOpen).text, 1},
-      {{}, Usage(UsageKind::CannotOpen).text, 1},     // no 00index.txt here
-      {{"/"}, Usage(UsageKind::CannotOpen).text, 1},  // an empty base name: a directory
+      {{"missing.txt"},
+       Usage(UsageKind::CannotOpen).text + "xov: missing.txt: No such file or directory\r\n",
+       1},
+      // no 00index.txt here
+      {{},
+       Usage(UsageKind::CannotOpen).text + "xov: 00index.txt: No such file or directory\r\n",
+       1},
+      // an empty base name: a directory
+      {{"/"}, Usage(UsageKind::CannotOpen).text + "xov: /: Is a directory\r\n", 1},
       {{"a.txt", "b.txt", "c.txt"}, Usage(UsageKind::ParamCount).text, 2},
       {{"verylongname.txt"}, base_name_message, 2},
       {{"c:00index.txt", "-h:/pub"}, base_name_message, 2},
@@ -88,10 +94,11 @@ TEST(Program, SelectionFileThatIsNoRegularFileEndsTheStart) {
   const struct {
     const char* what;
     int (*make)(const char* path);
+    const char* reason;
   } fixtures[] = {
-      {"directory", [](const char* p) { return ::mkdir(p, 0777); }},
-      {"FIFO", [](const char* p) { return ::mkfifo(p, 0666); }},
-      {"device", [](const char* p) { return ::symlink("/dev/zero", p); }},
+      {"directory", [](const char* p) { return ::mkdir(p, 0777); }, "Is a directory"},
+      {"FIFO", [](const char* p) { return ::mkfifo(p, 0666); }, "not a regular file"},
+      {"device", [](const char* p) { return ::symlink("/dev/zero", p); }, "not a regular file"},
   };
   for (const auto& f : fixtures) {
     SCOPED_TRACE(f.what);
@@ -101,7 +108,8 @@ TEST(Program, SelectionFileThatIsNoRegularFileEndsTheStart) {
     ASSERT_EQ(f.make(sf.c_str()), 0);
     PtySession s(OnTerminal({}, cwd));
     EXPECT_EQ(s.WaitExit(10000), 1);
-    EXPECT_EQ(s.Output(), "Error: Could not open or create the file: FILES.GET\r\n");
+    EXPECT_EQ(s.Output(), std::string("Error: Could not open or create the file: FILES.GET\r\n") +
+                              "xov: FILES.GET: " + f.reason + "\r\n");
     // Nothing was put into a directory of that name.
     if (std::filesystem::is_directory(sf)) {
       EXPECT_TRUE(std::filesystem::is_empty(sf));

@@ -30,6 +30,7 @@ TEST(TerminalModes, FullScreenWhileRunningAndRestoredAtTheEnd) {
   EXPECT_FALSE(s.EchoOn());
   EXPECT_FALSE(s.CanonicalOn());
   EXPECT_TRUE(BracketedPasteOn(s));
+  EXPECT_TRUE(MouseReportingOn(s));
   s.Send("q");
   EXPECT_EQ(s.WaitExit(), 0);
   ExpectRestored(s);
@@ -132,6 +133,7 @@ TEST(TerminalModes, CtrlZSuspendsRestoredAndFgRedraws) {
   EXPECT_TRUE(s.WaitUntil([&] { return s.AltScreen() && s.RowText(2).find("97 <1>") == 0; }))
       << s.ScreenText();
   EXPECT_TRUE(BracketedPasteOn(s)) << "on again after fg";
+  EXPECT_TRUE(MouseReportingOn(s)) << "on again after fg";
   s.Send("b");
   EXPECT_TRUE(s.WaitForText("97 98 <2>"));
   s.Send("q");

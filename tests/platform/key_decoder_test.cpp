@@ -29,6 +29,13 @@ constexpr KeyStroke Ext(uint8_t scan) {
 constexpr KeyStroke Chr(uint8_t ch) {
   return {ch, 0};
 }
+// A mouse event on the cell at column `col`, row `row`.
+constexpr KeyStroke Mouse(uint8_t scan, uint16_t col, uint16_t row) {
+  KeyStroke k{0, scan};
+  k.col = col;
+  k.row = row;
+  return k;
+}
 constexpr KeyStroke None{};
 constexpr KeyEvent K = KeyEvent::Key, D = KeyEvent::Drop, N = KeyEvent::NeedMore,
                    B = KeyEvent::DropBell;
@@ -71,12 +78,46 @@ const std::vector<Case> kUtf8Cases = {
     {"keypad minus", "\x1bOm", false, K, 3, Chr('-')},
     {"keypad star", "\x1bOj", false, K, 3, Chr('*')},
     {"keypad slash", "\x1bOo", false, K, 3, Chr('/')},
-    {"keypad insert", "\x1bOp", false, D, 3, None},
+    {"keypad insert", "\x1bOp", false, K, 3, Ext(console::Ins)},
     // screen, tmux, the Linux console
     {"screen home", "\x1b[1~", false, K, 4, Ext(console::Home)},
     {"screen end", "\x1b[4~", false, K, 4, Ext(console::EndK)},
     {"linux f1", "\x1b[[A", false, K, 4, Ext(console::F1)},
     {"linux f2", "\x1b[[B", false, D, 4, None},
+    {"linux f3", "\x1b[[C", false, K, 4, Ext(console::F3)},
+    {"linux f4", "\x1b[[D", false, K, 4, Ext(console::F4)},
+    {"linux f5", "\x1b[[E", false, K, 4, Ext(console::F5)},
+    // function keys that stand for Alt keys, and the pick keys
+    {"ss3 f3", "\x1bOR", false, K, 3, Ext(console::F3)},
+    {"ss3 f4", "\x1bOS", false, K, 3, Ext(console::F4)},
+    {"shift-f3", "\x1b[1;2R", false, K, 6, Ext(console::F3)},
+    {"ctrl-f4", "\x1b[1;5S", false, K, 6, Ext(console::F4)},
+    {"rxvt f3", "\x1b[13~", false, K, 5, Ext(console::F3)},
+    {"rxvt f4", "\x1b[14~", false, K, 5, Ext(console::F4)},
+    {"f5", "\x1b[15~", false, K, 5, Ext(console::F5)},
+    {"f6", "\x1b[17~", false, K, 5, Ext(console::F6)},
+    {"f9", "\x1b[20~", false, K, 5, Ext(console::F9)},
+    {"f10", "\x1b[21~", false, K, 5, Ext(console::F10)},
+    {"shift-f10", "\x1b[21;2~", false, K, 7, Ext(console::F10)},
+    {"f7 is none of ours", "\x1b[18~", false, D, 5, None},
+    {"insert", "\x1b[2~", false, K, 4, Ext(console::Ins)},
+    {"alt-o", "\x1bo", false, K, 2, Ext(console::AltO)},
+    // SGR mouse reports: the left press and the wheel, with their cell
+    {"sgr click", "\x1b[<0;10;5M", false, K, 10, Mouse(console::ClickScan, 10, 5)},
+    {"sgr click far out", "\x1b[<0;300;120M", false, K, 13, Mouse(console::ClickScan, 300, 120)},
+    {"wheel up", "\x1b[<64;1;3M", false, K, 10, Mouse(console::WheelUpScan, 1, 3)},
+    {"wheel down", "\x1b[<65;80;24M", false, K, 12, Mouse(console::WheelDownScan, 80, 24)},
+    {"sgr mouse release", "\x1b[<0;10;5m", false, D, 10, None},
+    {"wheel has no release", "\x1b[<64;1;3m", false, D, 10, None},
+    {"middle button", "\x1b[<1;10;5M", false, D, 10, None},
+    {"right button", "\x1b[<2;10;5M", false, D, 10, None},
+    {"shift-click is the terminal's selection", "\x1b[<4;10;5M", false, D, 10, None},
+    {"ctrl-click", "\x1b[<16;10;5M", false, D, 11, None},
+    {"drag", "\x1b[<32;10;5M", false, D, 11, None},
+    {"wheel sideways", "\x1b[<66;10;5M", false, D, 11, None},
+    {"mouse report lacking a number", "\x1b[<0;10M", false, D, 8, None},
+    {"mouse report at cell 0", "\x1b[<0;0;5M", false, D, 9, None},
+    {"mouse report part", "\x1b[<64;1", false, N, 0, None},
     // plain keys
     {"backspace", "\x08", false, K, 1, Chr(console::BackS)},
     {"delete as backspace", "\x7f", false, K, 1, Chr(console::BackS)},
@@ -122,15 +163,11 @@ const std::vector<Case> kUtf8Cases = {
     // reports and keys we do not know: swallowed whole
     {"x10 mouse", "\x1b[M !!", false, D, 6, None},
     {"x10 mouse coordinates may look like keys", "\x1b[M\x1b[A", false, D, 6, None},
-    {"sgr mouse", "\x1b[<0;10;5M", false, D, 10, None},
-    {"sgr mouse release", "\x1b[<0;10;5m", false, D, 10, None},
     {"focus in", "\x1b[I", false, D, 3, None},
     {"focus out", "\x1b[O", false, D, 3, None},
     {"paste start", "\x1b[200~", false, K, 6, Ext(console::PasteBeginScan)},
     {"paste start with a modifier is no mark", "\x1b[200^", false, D, 6, None},
     {"paste end without a start", "\x1b[201~", false, D, 6, None},
-    {"insert", "\x1b[2~", false, D, 4, None},
-    {"f5", "\x1b[15~", false, D, 5, None},
     {"shift-tab", "\x1b[Z", false, D, 3, None},
     {"ss3 f2", "\x1bOQ", false, D, 3, None},
     {"cursor report", "\x1b[12;40R", false, D, 8, None},
@@ -180,6 +217,8 @@ void ExpectCase(const Decoded& d, const Case& c) {
   EXPECT_EQ(d.used, c.used);
   EXPECT_EQ(d.key.ch, c.key.ch);
   EXPECT_EQ(d.key.scan, c.key.scan);
+  EXPECT_EQ(d.key.col, c.key.col);
+  EXPECT_EQ(d.key.row, c.key.row);
 }
 
 class Utf8Decoding : public testing::TestWithParam<Case> {};
@@ -235,7 +274,8 @@ std::vector<std::pair<int, int>> DecodeStream(std::string_view rest) {
 }
 
 // A stream of keys, reports and pasted text, decoded event by event: the
-// reports vanish, the keys stay in order, the paste is text between marks.
+// reports vanish (a left press becomes a click), the keys stay in order,
+// the paste is text between marks.
 TEST(Decoding, SplitsAStream) {
   std::vector<std::pair<int, int>> want = {{0, console::Up},
                                            {'x', 0},
@@ -247,6 +287,7 @@ TEST(Decoding, SplitsAStream) {
                                            {'i', 0},
                                            {0, console::PasteEndScan},
                                            {0, console::Down},
+                                           {0, console::ClickScan},
                                            {0, console::AltS},
                                            {console::Esc, 0}};
   EXPECT_EQ(DecodeStream("\x1b[Ax\x1b[200~h\x1b[Ai\x1b[201~\x1b[I\x1b[M !!\x1bOB\x1b[<0;3;4M\x1bs"
@@ -310,6 +351,55 @@ void ExpectNoEarlyDecision(const std::vector<Case>& cases,
 TEST(Decoding, APartOfASequenceNeverDecides) {
   ExpectNoEarlyDecision(kUtf8Cases, DecodeKey);
   ExpectNoEarlyDecision(kPasteCases, DecodePasted);
+}
+
+// Terminals report presses only: the counter makes a second press on the
+// same cell soon after the first a double click.
+TEST(ClickCounter, TellsDoubleClicksByCellAndTime) {
+  const KeyStroke at_5_3 = Mouse(console::ClickScan, 5, 3),
+                  at_6_3 = Mouse(console::ClickScan, 6, 3);
+  const struct {
+    const char* what;
+    std::vector<std::pair<KeyStroke, int64_t>> presses;  // and their times in ms
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {"two quick presses",
+       {{at_5_3, 1000}, {at_5_3, 1200}},
+       {console::ClickScan, console::DoubleClickScan}},
+      {"at the limit",
+       {{at_5_3, 0}, {at_5_3, ClickCounter::DoubleClickMs}},
+       {console::ClickScan, console::DoubleClickScan}},
+      {"too slow",
+       {{at_5_3, 0}, {at_5_3, ClickCounter::DoubleClickMs + 1}},
+       {console::ClickScan, console::ClickScan}},
+      {"another cell", {{at_5_3, 0}, {at_6_3, 100}}, {console::ClickScan, console::ClickScan}},
+      {"a third press starts afresh",
+       {{at_5_3, 0}, {at_5_3, 100}, {at_5_3, 200}, {at_5_3, 300}},
+       {console::ClickScan, console::DoubleClickScan, console::ClickScan,
+        console::DoubleClickScan}},
+      {"a clock that went back",
+       {{at_5_3, 500}, {at_5_3, 100}},
+       {console::ClickScan, console::ClickScan}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClickCounter counter;
+    std::vector<uint8_t> got;
+    for (const auto& [press, ms] : c.presses) {
+      const KeyStroke k = counter.Classify(press, ms);
+      EXPECT_EQ(k.col, press.col);
+      EXPECT_EQ(k.row, press.row);
+      got.push_back(k.scan);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+  // Keys and the wheel pass unchanged and leave a pending click as it was.
+  ClickCounter counter;
+  counter.Classify(at_5_3, 0);
+  EXPECT_EQ(counter.Classify(Ext(console::Down), 50), Ext(console::Down));
+  EXPECT_EQ(counter.Classify(Mouse(console::WheelUpScan, 5, 3), 60),
+            Mouse(console::WheelUpScan, 5, 3));
+  EXPECT_EQ(counter.Classify(at_5_3, 100).scan, console::DoubleClickScan);
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ inline constexpr std::array<std::string_view, 20> HelpText = {
     "  If you select a directory, the items in that directory    ",
     "  will be shown. If you select a file, its name and         ",
     "  description will be written to FILES.GET                  ",
-    "",
-    "  Alt-S : Search for string     Back  : Exit directory      ",
-    "  Alt-A : Search again          Esc   : Quit                ",
-    "  Alt-H : Help                  Alt-G : Search all dirs     ",
-    "  Right : Enter directory       Left  : Exit directory      ",
-    "  Alt-E : Text as UTF-8, Latin-1 or code page 437           ",
-    "  \xFB     : File already in FILES.GET                         ",
+    "  Alt-S F3 : Search          Back Left : Exit directory     ",
+    "  Alt-A F5 : Search again    Right     : Enter directory    ",
+    "  Alt-G F4 : Search all dirs Esc F10   : Quit               ",
+    "  Alt-H F1 : Help            Ins       : Pick or unpick     ",
+    "  Alt-P F9 : Pick list       Del       : Unpick             ",
+    "  Alt-O F6 : Sort order      \xFB         : In FILES.GET       ",
+    "  Alt-E    : Text as UTF-8, Latin-1 or code page 437        ",
 };
 
 }  // namespace xov::test_support
