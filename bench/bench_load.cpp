@@ -8,7 +8,12 @@
 // the UTF-8 check behind the guess, on one thread.
 //
 //   bench_load [--dir DIR] [--runs N] [--keep] [--gen GEN.py] [--before OLD]
-//              [--deep D,D,...] [ENTRIES...]
+//              [--deep D,D,...] [--shapes SCALE] [ENTRIES...]
+//
+// With --shapes, the peak memory of loading indexes of hostile shapes (many
+// empty blocks, many directories, long names and lines; SCALE 1 is full
+// size, 0.1 a tenth) on threads beside the same load in order, and of the
+// realistic generator's indexes when --gen is given.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -45,13 +50,16 @@ uint64_t CountEntries(const xov::tree::DirO& root) {
 }
 
 // Runs in the child: load, peak memory, free; the figures go to stdout as
-// "load_ms free_ms peak_kb entries" (earlier builds print the same).
-int ChildLoad(const char* path) {
+// "load_ms free_ms peak_kb entries" (earlier builds print the same). In
+// order: on the program's thread alone, as through a pipe.
+int ChildLoad(const char* path, bool in_order) {
   static xov::tree::RootO root;
   xov::index::InputO in;
   auto t0 = BenchClock::now();
   if (!in.Open(path)) return 3;
-  xov::index::InitRoot(root, in);
+  xov::index::Threading threading;
+  if (in_order) threading.from = UINT64_MAX;
+  xov::index::InitRoot(root, in, {}, threading);
   double load = MsSince(t0);
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -97,10 +105,12 @@ struct Loaded {
   double Median() const { return xov::bench::Median(ms); }
 };
 
-// One load of `path` by `program`, added to `l`.
-void LoadOnce(const std::string& program, const std::string& path, Loaded& l) {
+// One load of `path` by `program` (`how`: --child or --child-in-order),
+// added to `l`.
+void LoadOnce(const std::string& program, const std::string& path, Loaded& l,
+              const char* how = "--child") {
   std::string out;
-  RunMs({program, "--child", path}, &out);
+  RunMs({program, how, path}, &out);
   std::istringstream in(out);
   double load = 0, free_ms = 0;
   long peak = 0;
@@ -112,9 +122,10 @@ void LoadOnce(const std::string& program, const std::string& path, Loaded& l) {
   l.entries = entries;
 }
 
-Loaded LoadRuns(const std::string& program, const std::string& path, int runs) {
+Loaded LoadRuns(const std::string& program, const std::string& path, int runs,
+                const char* how = "--child") {
   Loaded l;
-  for (int r = 0; r < runs; ++r) LoadOnce(program, path, l);
+  for (int r = 0; r < runs; ++r) LoadOnce(program, path, l, how);
   return l;
 }
 
@@ -168,21 +179,124 @@ void DeepTrees(const std::string& dir, const std::string& before,
   }
 }
 
+// The hostile shapes, `scale` 1 at full size.
+struct Shape {
+  const char* name;
+  void (*write)(std::ofstream& f, double scale);
+};
+
+uint64_t Scaled(double n, double scale) {
+  return std::max<uint64_t>(1, static_cast<uint64_t>(n * scale));
+}
+
+const Shape kShapes[] = {
+    {"10^7 empty blocks of one directory",
+     [](std::ofstream& f, double scale) {
+       f << "a/\n\n";
+       for (uint64_t i = Scaled(1e7, scale); i > 0; --i) f << "a:\n\n";
+     }},
+    {"2 M directories of one file each",
+     [](std::ofstream& f, double scale) {
+       const uint64_t n = Scaled(2e6, scale);
+       for (uint64_t i = 0; i < n; ++i) f << 'd' << i << "/\n";
+       f << "\n";
+       for (uint64_t i = 0; i < n; ++i) f << 'd' << i << ":\nf.txt                 1  x\n\n";
+     }},
+    {"3.7 M equal directory names, then 2,000 blocks of long descriptions",
+     [](std::ofstream& f, double scale) {
+       for (uint64_t i = Scaled(3.7e6, scale); i > 0; --i) f << "x/\n";
+       f << "\n";
+       const std::string desc(200, 'w');
+       for (uint64_t b = 0; b < Scaled(2000, scale); ++b) {
+         f << "x:\n";
+         for (int i = 0; i < 700; ++i) f << "file.zip          12345  " << desc << "\n";
+         f << "\n";
+       }
+     }},
+    {"2,000 names of 65,537 bytes",
+     [](std::ofstream& f, double scale) {
+       const uint64_t n = Scaled(2000, scale);
+       for (uint64_t b = 0; b < n / 10; ++b) f << 'd' << b << "/\n";
+       f << "\n";
+       for (uint64_t b = 0; b < n / 10; ++b) {
+         f << 'd' << b << ":\n";
+         for (int i = 0; i < 10; ++i)
+           f << std::string(65537, static_cast<char>('a' + i)) << "\n                     1\n";
+         f << "\n";
+       }
+     }},
+    {"eight lines of 95 MiB in eight blocks",
+     [](std::ofstream& f, double scale) {
+       for (int b = 0; b < 8; ++b) f << 'd' << b << "/\n";
+       f << "\n";
+       const std::string line(Scaled(95 << 20, scale), 'L');
+       for (int b = 0; b < 8; ++b) f << 'd' << b << ":\n" << line << "\n                     1\n\n";
+     }},
+    {"5 M tiny directories in the root block",
+     [](std::ofstream& f, double scale) {
+       for (uint64_t i = Scaled(5e6, scale); i > 0; --i) f << 'd' << i << "/\n";
+     }},
+};
+
+void ShapeRow(const std::string& name, const std::string& path) {
+  double mb = 0;
+  {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    mb = static_cast<double>(f.tellg()) / 1e6;
+  }
+  const Loaded threaded = LoadRuns(Self(), path, 1);
+  const Loaded in_order = LoadRuns(Self(), path, 1, "--child-in-order");
+  const double t = static_cast<double>(threaded.peak_kb) / 1024;
+  const double o = static_cast<double>(in_order.peak_kb) / 1024;
+  std::printf("| %s | %.0f | %.1f (%.0f ms) | %.1f (%.0f ms) | %.2f |\n", name.c_str(), mb, t,
+              threaded.Best(), o, in_order.Best(), t / o);
+  std::fflush(stdout);
+}
+
+void Shapes(const std::string& dir, const std::string& gen, double scale, bool keep) {
+  std::printf(
+      "\nPeak RSS by shape (scale %.2f): on threads from a regular file beside the same "
+      "load in order\n\n",
+      scale);
+  std::printf(
+      "| shape | file MB | threaded MB (load) | in order MB (load) | threaded / in order |\n");
+  std::printf("|---|---:|---:|---:|---:|\n");
+  for (const Shape& shape : kShapes) {
+    const std::string path = dir + "/xov_bench_shape.txt";
+    {
+      std::ofstream f(path, std::ios::binary);
+      shape.write(f, scale);
+    }
+    ShapeRow(shape.name, path);
+    if (!keep) std::remove(path.c_str());
+  }
+  if (gen.empty()) return;
+  for (uint64_t files : {uint64_t{1000000}, uint64_t{10000000}}) {
+    const std::string path = dir + "/xov_bench_" + std::to_string(files) + ".txt";
+    MakeIndex(gen, path, files);
+    ShapeRow("generator, " + std::to_string(files) + " files", path);
+    if (!keep) std::remove(path.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return ChildLoad(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], "--child-in-order") == 0) return ChildLoad(argv[2], true);
   if (argc == 4 && std::strcmp(argv[1], "--guess") == 0)
     return ChildGuess(argv[2], std::atoi(argv[3]));
   std::string dir = "/tmp";
   bool keep = false;
   std::vector<uint64_t> depths;
+  double shapes = 0;
   CommonArgs args;
   try {
     args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
       if (opt == "--keep") return (keep = true), 1;
       if (!next) return 0;
       if (opt == "--dir") return (dir = next), 2;
+      if (opt == "--shapes") return (shapes = std::strtod(next, nullptr)), 2;
       if (opt != "--deep") return 0;
       std::stringstream list(next);
       for (std::string d; std::getline(list, d, ',');)
@@ -197,7 +311,7 @@ int main(int argc, char** argv) {
   const std::string& gen = args.gen;
   const std::string& before = args.before;
   std::vector<uint64_t>& sizes = args.sizes;
-  if (sizes.empty() && depths.empty()) sizes = {10000, 100000, 1000000, 10000000};
+  if (sizes.empty() && depths.empty() && shapes == 0) sizes = {10000, 100000, 1000000, 10000000};
   try {
     if (!sizes.empty()) {
       std::printf("generator: %s; best of %d runs (median in brackets)\n",
@@ -239,6 +353,7 @@ int main(int argc, char** argv) {
       if (!keep) std::remove(path.c_str());
     }
     if (!depths.empty()) DeepTrees(dir, before, depths);
+    if (shapes > 0) Shapes(dir, gen, shapes, keep);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_load: %s\n", e.what());
     return 1;

@@ -4,10 +4,16 @@
 // 8 KiB pieces with its lines counted (the floor), `cat`, and optionally an
 // earlier build of the program (--before its xov). Medians of --runs starts.
 //
-//   bench_first_screen [--runs N] [--gen GEN.py] [--before OLD_XOV] [ENTRIES...]
+//   bench_first_screen [--runs N] [--gen GEN.py] [--before OLD_XOV] [--index FILE]
+//                      [ENTRIES...]
+//
+// With --index, the given index file instead of generated ones.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,11 +40,17 @@ double MedianStartMs(const std::string& program, const std::string& dir, int run
 int main(int argc, char** argv) {
   using namespace xov::bench;
   try {
-    CommonArgs args = ParseArgs(argc, argv, [](const std::string&, const char*) { return 0; });
+    std::string given;
+    CommonArgs args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
+      if (opt != "--index" || next == nullptr) return 0;
+      given = next;
+      return 2;
+    });
     const int runs = args.runs;
     const std::string& gen = args.gen;
     const std::string& before = args.before;
     std::vector<uint64_t> sizes = args.sizes;
+    if (!given.empty()) sizes = {0};
     if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
     const std::string xov = xov::e2e::BuiltProgram("xov");
     std::printf("generator: %s; medians of %d starts; floor and cat: best of %d\n",
@@ -47,7 +59,16 @@ int main(int argc, char** argv) {
                 "screen ms", "x floor", "x cat", "before ms", "x floor");
     for (uint64_t files : sizes) {
       ScratchDir dir("bench_first_screen");
-      IndexFile ix = MakeIndex(gen, dir.File("00index.txt"), files);
+      IndexFile ix;
+      if (given.empty()) {
+        ix = MakeIndex(gen, dir.File("00index.txt"), files);
+      } else {
+        ix.path = dir.File("00index.txt");
+        if (symlink(given.c_str(), ix.path.c_str()) != 0)
+          throw std::runtime_error("cannot link " + given);
+        std::ifstream f(given, std::ios::binary | std::ios::ate);
+        ix.bytes = static_cast<uint64_t>(f.tellg());
+      }
       ReadFloorMs(ix.path);  // brings the file into the page cache
       double floor = BestFloorMs(ix.path, runs), cat = 1e300;
       for (int r = 0; r < runs; ++r) cat = std::min(cat, CatMs(ix.path));

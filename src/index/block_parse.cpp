@@ -74,4 +74,10 @@ void BlockParser::ParseBlock(tree::DirP dir) {
   }
 }
 
+bool MayCutAfter(std::string_view line) {
+  const size_t name_len = FirstBlank(line);
+  if (name_len > 0 && line[name_len - 1] == '/') return true;
+  return name_len < line.size() && line.size() >= kSizeColumn;
+}
+
 }  // namespace xov::index

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "index/input.h"
 #include "tree/item.h"
@@ -18,6 +19,17 @@ struct FormatError {
   std::string line;
   bool unpacked = false;
 };
+
+// Where the parse on several threads may cut a file (see
+// docs/ARCHITECTURE.md, "Cutting a file for the threads"): true when, in
+// whatever role the parse in order reads `line` (an entry line, the size
+// line of the entry before it, a header), the line after it must begin a
+// fresh entry. That holds for a directory entry and for a file entry that
+// keeps its size on its own line; a file entry whose size is on the next
+// line, and an empty line (after which a header is due), are no such
+// place. `line` is as the reader hands it out: no line feed, no carriage
+// returns. It follows ParseBlock's own tests and must change with them.
+bool MayCutAfter(std::string_view line);
 
 class BlockParser {
  public:

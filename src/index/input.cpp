@@ -156,7 +156,18 @@ void InputO::FillBuf() {
       AtEnd = true;
     }
   }
-  if (buf_.size() < end_ + want) buf_.resize(end_ + want);
+  if (buf_.size() < end_ + want) {
+    if (end_ + want > kLongLine && buf_.size() <= kLongLine && on_long_line_) {
+      std::vector<char> room;
+      on_long_line_(room);
+      if (room.capacity() > buf_.capacity()) {
+        room.resize(end_);
+        std::memcpy(room.data(), buf_.data(), end_);
+        buf_.swap(room);
+      }
+    }
+    buf_.resize(end_ + want);
+  }
   size_t got = F >= 0 ? ReadSome(want) : 0;
   // A file that shrank while read ends where its data ends, rather than
   // handing out stale bytes; a pipe ends where its writer stops.
@@ -258,6 +269,13 @@ void InputO::SkipToEnd() {
     FillBuf();
   }
   pos_ = end_;
+}
+
+std::vector<char> InputO::CloseGivingBuffer() {
+  std::vector<char> buf;
+  buf.swap(buf_);
+  Close();
+  return buf;
 }
 
 void InputO::Close() {

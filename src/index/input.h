@@ -81,6 +81,17 @@ class InputO {
   uint64_t FSize() const { return FSize_; }
   // Installs (or, with an empty hook, removes) the fill hook.
   void OnFill(FillHook hook) { on_fill_ = std::move(hook); }
+  // Installs the hook told before the buffer grows past kLongLine bytes to
+  // hold one line (readers side by side may take turns at such lines). It
+  // may hand over a buffer of more room, which the reader goes on in.
+  static constexpr size_t kLongLine = size_t{1} << 20;
+  using LongLineHook = std::function<void(std::vector<char>& room)>;
+  void OnLongLine(LongLineHook hook) { on_long_line_ = std::move(hook); }
+  // The bytes the reader's buffers take.
+  size_t Holding() const { return buf_.capacity() + line_.capacity(); }
+  // Closes the reader and hands its buffer over, for another reader's
+  // long lines.
+  std::vector<char> CloseGivingBuffer();
 
  private:
   // Reads the next piece behind the bytes not yet delivered.
@@ -124,6 +135,7 @@ class InputO {
   std::string head_;  // first bytes read to tell the packing, not yet handed out
   std::unique_ptr<Unpacker> unpack_;
   uint64_t packed_size_ = 0;  // a compressed regular file's size
+  LongLineHook on_long_line_;
 };
 
 }  // namespace xov::index

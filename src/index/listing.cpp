@@ -326,6 +326,10 @@ tree::DirP ListedDir(tree::RootO& root, std::string_view path, std::string_view 
   return root.FindDir(BelowRoot(path, root_path));
 }
 
+bool ListingMayCutAfter(std::string_view) {
+  return true;
+}
+
 void AddListed(tree::DirO& dir, const ListingLine& l) {
   if (l.kind == ListingLine::Dir) {
     dir.AddDir(l.name, l.date);

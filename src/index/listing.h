@@ -34,6 +34,11 @@ struct ListingLine {
 // "." and ".." entries are Skipped.
 ListingLine ReadListingLine(std::string_view line);
 
+// Where the threaded parse may cut a listing: after any line, since each
+// line stands on its own and a part that begins inside a directory goes on
+// in it.
+bool ListingMayCutAfter(std::string_view line);
+
 // Adds the entry `l` (a Dir or File line) to `dir`.
 void AddListed(tree::DirO& dir, const ListingLine& l);
 

@@ -1,26 +1,36 @@
 // Parsing on several threads. A place just past an empty line is where a
 // header is due whenever the parse reaches it: the empty line before it has
 // ended a block, or been taken as a size line (a format error), or ended
-// the index. So each part can be parsed on its own from such a place, and
-// linking the parts in file order, each header looked up only then, gives
-// the tree of the parse in order; a part after an error or the index's end
-// is dropped.
+// the index. A place just past a line the format may cut after (an entry
+// that needs no line after it) is where a fresh entry of the same block is
+// due. So each part can be parsed on its own from such a place, and linking
+// the parts in file order, each header looked up only then and a part that
+// starts inside a block joined to the directory the part before ended in,
+// gives the tree of the parse in order; a part after an error or the
+// index's end is dropped. A listing's lines each stand on their own, so its
+// parts may start after any line; a part that starts inside a directory
+// goes on in it.
 #include "index/parallel_parse.h"
 
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "index/block_parse.h"
 #include "index/blocked_signals.h"
@@ -30,47 +40,73 @@
 namespace xov::index {
 
 namespace {
-// The place past the first "LF CR* LF" from `from` on, before `limit`, or 0.
-uint64_t NextBlockStart(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf,
-                        bool any_line) {
-  // In a listing a part may begin at any line: one that begins inside a
-  // directory goes on in it.
-  bool after_lf = any_line;
-  // Blocks are short: a small read mostly finds the end of one.
+// Lines longer than this are never looked at for a cut: a cut goes after
+// an entry, and entries are short.
+constexpr size_t kLongestCutLine = 64 * 1024;
+
+// The first place from `from` on, before `limit`, just past a line feed
+// that ends a line the format may cut after (a fresh entry is due there:
+// the part goes on with the block before it) or an empty line (a header is
+// due); nothing when there is none. The line from `from` on is a part of a
+// line, never looked at.
+std::optional<Cut> NextCut(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf,
+                           CutRule may_cut_after) {
+  bool in_line = false;  // past the first line feed
+  std::string line;      // the line so far, without carriage returns
+  bool too_long = false;
+  // Cuts come soon: a small read mostly finds one.
   size_t piece = 4096;
   for (uint64_t at = from; at < limit; piece = std::min(piece * 2, buf.size())) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(piece, limit - at));
     ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
-    if (got <= 0) return 0;
-    for (ssize_t i = 0; i < got; ++i) {
-      char b = buf[static_cast<size_t>(i)];
-      if (b == '\n') {
-        if (after_lf) return at + static_cast<uint64_t>(i) + 1;
-        after_lf = true;
-      } else if (b != '\r' && !any_line) {
-        after_lf = false;
+    if (got <= 0) return std::nullopt;
+    const char* p = buf.data();
+    const char* end = p + got;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = lf ? lf : end;
+      if (in_line && !too_long) {
+        for (const char* q = p; q < stop; ++q)
+          if (*q != '\r') line += *q;
+        too_long = line.size() > kLongestCutLine;
       }
+      if (lf == nullptr) break;
+      const uint64_t past = at + static_cast<uint64_t>(lf - buf.data()) + 1;
+      if (in_line && !too_long) {
+        if (line.empty()) return Cut{past, false};
+        if (may_cut_after(line)) return Cut{past, true};
+      }
+      in_line = true;
+      line.clear();
+      too_long = false;
+      p = lf + 1;
     }
     at += static_cast<uint64_t>(got);
   }
-  return 0;
+  return std::nullopt;
 }
 
 // Parts per thread: enough that the last part's linking is short, few
 // enough that each part is long beside what starting it costs.
 constexpr unsigned kPartsPerThread = 4;
 
+// A part of many small blocks tells the others how many it holds every so
+// many blocks, not only at its end: the records of parts in progress count
+// as much as those of parts parsed.
+constexpr size_t kBlocksPerTell = 1024;
+
 // One part of the file and what its parse made of it.
 struct Chunk {
   explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
   uint64_t begin = 0, end = 0;
+  bool goes_on = false;  // an index's part starting inside a block
   tree::Part part;
   // Where a block goes: the root (a listing's first header, which names
   // it, may stand in `headers`), the directory its header names, or where
-  // the block before it went (a listing's part may begin inside one). A
-  // listing's part that begins with a header (after blank lines) cannot
-  // tell whether it is the first: the linking does, and goes to the root
-  // only when no earlier part held a line other than blank ones.
+  // the block before it went (a part may begin inside one). A listing's
+  // part that begins with a header (after blank lines) cannot tell whether
+  // it is the first: the linking does, and goes to the root only when no
+  // earlier part held a line other than blank ones.
   enum class Into : uint8_t { Root, Header, Same };
   struct Block {
     size_t at, len;  // the header's path in `headers`
@@ -99,13 +135,24 @@ struct Chunk {
 // Thrown from the reader's hook to stop a part whose parse is not wanted.
 struct Cancelled {};
 
-// An index's part: the root block at the file's start, then blocks each
-// after its header.
-void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size) {
+// Tells `ended_blocks` how many blocks part `c` has ended, every
+// kBlocksPerTell of them.
+struct BlockTeller {
+  const Chunk& c;
+  const std::function<void(size_t)>& ended_blocks;
+  size_t told = 0;
+  void Ended() {
+    if (c.blocks.size() >= told + kBlocksPerTell) ended_blocks(told = c.blocks.size());
+  }
+};
+
+// An index's part: the root block at the file's start, or the block it
+// starts inside, then blocks each after its header.
+void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell) {
   BlockParser parse(in);
   try {
-    if (c.begin == 0) {
-      c.Begin({}, Chunk::Into::Root);
+    if (c.begin == 0 || c.goes_on) {
+      c.Begin({}, c.begin == 0 ? Chunk::Into::Root : Chunk::Into::Same);
       parse.ParseBlock(c.part.Block());
       c.part.EndBlock();
     }
@@ -118,10 +165,26 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size) {
         break;
       }
       header.remove_suffix(1);
-      c.Begin(header, Chunk::Into::Header);
+      // A header that repeats the block before it names the same
+      // directory: if its block is empty, it adds nothing to the tree
+      // and keeps no record (an index of many such blocks would pile
+      // them up while the linking catches up).
+      const bool again =
+          !c.blocks.empty() && c.blocks.back().into == Chunk::Into::Header &&
+          header == std::string_view(c.headers).substr(c.blocks.back().at, c.blocks.back().len);
+      if (again)
+        c.blocks.push_back(c.blocks.back());
+      else
+        c.Begin(header, Chunk::Into::Header);
+      const bool last = header.empty();
       parse.ParseBlock(c.part.Block());
-      c.part.EndBlock();
-      if (header.empty()) {
+      if (again && c.part.BlockEmpty()) {
+        c.blocks.pop_back();
+      } else {
+        c.part.EndBlock();
+      }
+      tell.Ended();
+      if (last) {
         c.ended = true;
         break;
       }
@@ -136,10 +199,13 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size) {
 
 // A listing's part, line by line as the listing reader reads them: a block
 // per header, and one for the entries before the part's first header.
-void ParseListingPart(Chunk& c, InputO& in) {
+void ParseListingPart(Chunk& c, InputO& in, BlockTeller& tell) {
   tree::DirP block = nullptr;
   auto begin = [&](std::string_view header, Chunk::Into into) {
-    if (block != nullptr) c.part.EndBlock();
+    if (block != nullptr) {
+      c.part.EndBlock();
+      tell.Ended();
+    }
     c.Begin(header, into);
     block = c.part.Block();
   };
@@ -172,10 +238,21 @@ void ParseListingPart(Chunk& c, InputO& in) {
   c.text = in.TextRead();
 }
 
-// Parses part `c` with the thread's reader `in`, its storage going on in
-// `rest`, which is left with what remains of it afterwards.
+// Parses part `c` of an index or, with `listing`, of a listing, with the
+// thread's reader `in`, its storage going on in `rest`, which is left with
+// what remains of it afterwards.
+// `take_turn` returns once the linking has come to this part (or throws
+// Cancelled), with the buffer the last long line was read in: a line too
+// long for the reader's usual buffer is read only then, so that the threads
+// never hold several such buffers at once. `give_back` takes the buffer
+// again after the part. `ended_blocks` is told how many blocks the part
+// has ended so far, every kBlocksPerTell of them, and may wait there for
+// the linking to catch up (or throw Cancelled).
 void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t file_size,
-                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel, bool listing) {
+                bool listing, std::atomic<uint64_t>& read, const std::atomic<bool>& cancel,
+                const InputO::LongLineHook& take_turn,
+                const std::function<void(std::vector<char>)>& give_back,
+                const std::function<void(size_t)>& ended_blocks) {
   c.part.GoOnIn(rest);
   try {
     uint64_t counted = c.begin;
@@ -184,79 +261,155 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
       counted = bytes;
       if (cancel) throw Cancelled{};
     });
+    in.OnLongLine(take_turn);
     in.OpenRange(fd, c.begin, c.end, c.end == file_size);
+    BlockTeller tell{c, ended_blocks};
     if (listing)
-      ParseListingPart(c, in);
+      ParseListingPart(c, in, tell);
     else
-      ParseIndexPart(c, in, file_size);
+      ParseIndexPart(c, in, file_size, tell);
     c.short_read = in.ShortRead();
   } catch (const Cancelled&) {
   } catch (...) {
     c.failure = std::current_exception();
   }
+  // A buffer grown for a long line goes back before the next thread's turn.
+  if (in.Holding() > InputO::kLongLine) give_back(in.CloseGivingBuffer());
   rest = c.part.Ended();
 }
 
 // The workers, stopped and joined however the wait for them ends. Those
 // that wait for `go` start together once all are made: a thread made while
 // the others fault pages in waits for the same memory lock (2-4 ms).
+// Their stacks are small (the parse does not recurse): the C library keeps
+// the stacks of ended threads for later ones, and under a limit on the
+// address space big ones would leave the parse in order less room.
 struct Workers {
-  std::vector<std::thread> threads;
-  std::atomic<bool> cancel{false};
+  // `cancel` belongs to the caller, made before the workers like all else
+  // they use: it outlives them until they are joined.
+  explicit Workers(std::atomic<bool>& stop) : cancel(stop) {}
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  std::vector<pthread_t> threads;
+  std::vector<std::unique_ptr<std::function<void()>>> bodies;
+  std::atomic<bool>& cancel;
   std::atomic<bool> go{false};
+  static constexpr size_t kStack = size_t{1} << 20;
+
+  // Starts `body` on a thread of its own; false when there is none to have.
+  bool Start(std::function<void()> body) {
+    bodies.push_back(std::make_unique<std::function<void()>>(std::move(body)));
+    threads.reserve(threads.size() + 1);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kStack);
+    pthread_t id;
+    const int err = pthread_create(
+        &id, &attr,
+        [](void* f) -> void* {
+          (*static_cast<std::function<void()>*>(f))();
+          return nullptr;
+        },
+        bodies.back().get());
+    pthread_attr_destroy(&attr);
+    if (err != 0) return false;
+    threads.push_back(id);
+    return true;
+  }
   void Go() {
     go = true;
     go.notify_all();
   }
+  // Wakes the workers that wait for the linking, to see `cancel`.
+  std::function<void()> wake;
   ~Workers() {
     cancel = true;
+    if (wake) wake();
     Go();
-    for (std::thread& t : threads)
-      if (t.joinable()) t.join();
+    for (pthread_t t : threads) pthread_join(t, nullptr);
   }
 };
 
-// What the whole file likely holds, judged by its first part `c` of
-// `parts`: room for that at once keeps the tree's lists from growing often.
-tree::Part::Count Likely(const Chunk& c, uint64_t size, size_t parts) {
-  const double whole = 1.1 * static_cast<double>(size) / static_cast<double>(c.end - c.begin);
-  const tree::Part::Count first = c.part.Holds();
-  return {static_cast<size_t>(static_cast<double>(first.runs) * whole),
-          static_cast<size_t>(static_cast<double>(first.dirs) * whole), parts};
+// Under a limit on the address space, what the threads reserve beyond
+// what they use (each thread's stack and malloc's heap for it, the pool's
+// region) can leave the parse in order too little room when it has to take
+// over: the threads then share malloc's one heap, whose freed memory the
+// parse in order reuses, and they are not started at all when the limit
+// cannot hold what they reserve.
+bool RoomForThreads(uint64_t size, unsigned threads) {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return true;
+  mallopt(M_ARENA_MAX, 1);
+  uint64_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    unsigned long long vm = 0;
+    if (std::fscanf(statm, "%llu", &vm) == 1) pages = vm;
+    std::fclose(statm);
+  }
+  const uint64_t used = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uint64_t stacks = uint64_t{threads} * (uint64_t{8} << 20);
+  const uint64_t pool = std::min<uint64_t>(size + size / 4, uint64_t{1} << 30);
+  return used + stacks + 2 * pool <= lim.rlim_cur;
 }
+
+// Blocks parsed and not yet linked beyond which the threads wait for the
+// linking: an index of many small blocks is parsed many times faster than
+// it is linked. Their records (some 110 bytes a block with its runs) take
+// at most a sixteenth of the file's size, so they stay small beside the
+// tree, which takes more than the file; the parts next to be linked go on
+// past it, so about as many again can wait. Indexes of the usual shape,
+// with blocks of many entries, are never held back.
+size_t MostWaitingBlocks(uint64_t file_size) {
+  constexpr uint64_t kRecordBytes = 110;
+  return static_cast<size_t>(std::max<uint64_t>(file_size / 16 / kRecordBytes, 4096));
+}
+
+// The progress hook between the blocks of a part as it is linked: a part
+// of many blocks takes long to link, and the hook gives pending signals
+// their effect.
+constexpr size_t kBlocksPerReport = 1024;
+
 }  // namespace
 
-std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts, bool any_line) {
-  std::vector<uint64_t> starts{0};
+std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_after) {
+  std::vector<Cut> cuts{{0, false}};
   std::vector<char> buf(size_t{64} << 10);
   for (unsigned k = 1; k < parts; ++k) {
-    uint64_t from = std::max(size / parts * k, starts.back() + 1);
+    uint64_t from = std::max(size / parts * k, cuts.back().at + 1);
     uint64_t limit = k + 1 < parts ? size / parts * (k + 1) : size;
     if (from > limit) continue;
     // From the byte before, so that a line feed just before `from` counts.
-    uint64_t at = NextBlockStart(fd, from - 1, limit, buf, any_line);
-    if (at > starts.back() && at < size) starts.push_back(at);
+    std::optional<Cut> cut = NextCut(fd, from - 1, limit, buf, may_cut_after);
+    if (cut && cut->at > cuts.back().at && cut->at < size) cuts.push_back(*cut);
   }
-  starts.push_back(size);
-  return starts;
+  cuts.push_back({size, false});
+  return cuts;
 }
 
-bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
-                     LoadResult& result, Utf8Check& text) {
+namespace {
+bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                    LoadResult& result, Utf8Check& text) {
   const int fd = f00.Fd();
   const uint64_t size = f00.FSize();
   // More parts than threads: the threads take them in file order and this
   // thread links each as soon as it is parsed, while the threads parse the
   // later ones, so little linking is left once the last part is parsed.
-  const std::vector<uint64_t> starts =
-      BlockStarts(fd, size, threads * kPartsPerThread, result.listing);
+  const bool listing = result.listing;
+  const std::vector<Cut> cuts =
+      Cuts(fd, size, threads * kPartsPerThread, listing ? ListingMayCutAfter : MayCutAfter);
+  if (!RoomForThreads(size, threads)) return false;
+  // Big requests straight from the kernel and back to it when freed: malloc
+  // otherwise raises that bound as big blocks are freed, and then keeps
+  // their pages in each thread's heap, a long line's buffer in every one.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(InputO::kLongLine));
   // The tree takes a little more than the file: room for that, to begin with.
   auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
   std::vector<std::unique_ptr<Chunk>> chunks;
-  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
     chunks.push_back(std::make_unique<Chunk>(pool));
-    chunks.back()->begin = starts[i];
-    chunks.back()->end = starts[i + 1];
+    chunks.back()->begin = cuts[i].at;
+    chunks.back()->goes_on = cuts[i].goes_on;
+    chunks.back()->end = cuts[i + 1].at;
   }
   // With no place to cut (one big block), the parse in order is faster: its
   // pages are faulted in ahead of it.
@@ -272,36 +425,91 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
   std::vector<tree::Arena::Rest> firsts;
   for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
     firsts.push_back(tree::Arena::Split(pool->Take(tree::kHugePage), tree::kHugePage));
-  Workers workers;
-  try {
+  // The part the linking has come to, the blocks parsed and waiting to be
+  // linked, and the buffer of the last long line read (all under `mu`).
+  // Made before the workers, which use them until they are joined.
+  size_t linking = 0;
+  size_t waiting_blocks = 0;
+  std::vector<char> long_line_buffer;
+  std::condition_variable advanced;
+  std::atomic<bool> cancel{false};
+  const auto WaitForLinking = [&](size_t k) {
+    std::unique_lock<std::mutex> lock(mu);
+    while (linking < k && !cancel) advanced.wait_for(lock, std::chrono::milliseconds(20));
+    return !cancel;
+  };
+  // Parts parsed while the linking lags only wait with their records in
+  // memory: past that many blocks waiting, a thread starts or goes on with
+  // no part but the two the linking needs next.
+  const size_t most_waiting = MostWaitingBlocks(size);
+  const auto WaitForRoom = [&](size_t k) {
+    std::unique_lock<std::mutex> lock(mu);
+    while (waiting_blocks > most_waiting && linking + 1 < k && !cancel)
+      advanced.wait_for(lock, std::chrono::milliseconds(20));
+    return !cancel;
+  };
+  Workers workers(cancel);
+  workers.wake = [&] {
+    std::lock_guard<std::mutex> lock(mu);
+    advanced.notify_all();
+  };
+  {
     SignalsBlocked blocked;
     for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
-      workers.threads.emplace_back([&, t] {
+      const bool started = workers.Start([&, t] {
         workers.go.wait(false);
         InputO in;
         tree::Arena::Rest rest = firsts[t];
-        for (size_t k; (k = next++) < chunks.size() && !workers.cancel;) {
-          ParseChunk(*chunks[k], in, rest, fd, size, read, workers.cancel, result.listing);
+        for (size_t k; (k = next++) < chunks.size() && !cancel;) {
+          if (!WaitForRoom(k)) break;
+          size_t counted = 0;  // the part's blocks in `waiting_blocks` so far
+          ParseChunk(
+              *chunks[k], in, rest, fd, size, listing, read, cancel,
+              [&, k](std::vector<char>& room) {
+                if (!WaitForLinking(k)) throw Cancelled{};
+                std::lock_guard<std::mutex> lock(mu);
+                room.swap(long_line_buffer);
+              },
+              [&](std::vector<char> buf) {
+                std::lock_guard<std::mutex> lock(mu);
+                if (buf.capacity() > long_line_buffer.capacity()) long_line_buffer.swap(buf);
+              },
+              [&, k](size_t blocks) {
+                {
+                  std::lock_guard<std::mutex> lock(mu);
+                  waiting_blocks += blocks - counted;
+                }
+                counted = blocks;
+                if (!WaitForRoom(k)) throw Cancelled{};
+              });
           std::lock_guard<std::mutex> lock(mu);
           parsed[k] = 1;
+          waiting_blocks += chunks[k]->blocks.size() - counted;
           done.notify_one();
         }
         tree::Arena::GiveBack(rest);
       });
+      if (!started) break;
     }
-  } catch (const std::system_error&) {
-    if (workers.threads.empty()) return false;  // the parse in order does it
   }
+  if (workers.threads.empty()) return false;  // no threads: the parse in order does it
   workers.Go();
 
   // Linked in file order, headers looked up only now; the parts after an
   // error or the index's end are dropped.
   std::exception_ptr failure;
   std::optional<FormatError> error, by_characters;
-  tree::DirP into = &root;  // where the last block went
-  std::string root_path;    // what a listing's first header calls the root
-  bool begun = false;       // a linked part held a line other than blank ones
+  // The directory of the block linked last, which a part that starts
+  // inside it goes on filling.
+  tree::DirP into = &root;
+  std::string root_path;  // what a listing's first header calls the root
+  bool begun = false;     // a linked part held a line other than blank ones
   for (size_t k = 0; k < chunks.size(); ++k) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      linking = k;
+    }
+    advanced.notify_all();
     {
       // The progress hook runs here, on the program's thread, which also
       // gives pending signals their effect.
@@ -322,8 +530,24 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
       break;
     }
     try {
-      tree::Part::MakeRoom(root, k == 0 ? Likely(c, size, chunks.size()) : c.part.Holds());
+      // Room for what every part parsed so far holds: the tree's lists
+      // grow seldom, and by no more than is known to come.
+      tree::Part::Count more;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        for (size_t j = k; j < chunks.size() && parsed[j] != 0; ++j) {
+          const tree::Part::Count holds = chunks[j]->part.Holds();
+          more.runs += holds.runs;
+          more.dirs += holds.dirs;
+          more.parts += holds.parts;
+        }
+      }
+      tree::Part::MakeRoom(root, more);
+      const std::function<void()> report = [&] {
+        if (progress) progress(read, size);
+      };
       for (size_t i = 0; i < c.blocks.size(); ++i) {
+        if (i % kBlocksPerReport == kBlocksPerReport - 1) report();
         const Chunk::Block& b = c.blocks[i];
         const std::string_view path = std::string_view(c.headers).substr(b.at, b.len);
         switch (b.into) {
@@ -336,12 +560,12 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
             into = ListedDir(root, path, root_path);
             break;
           case Chunk::Into::Header:
-            into = result.listing ? ListedDir(root, path, root_path) : root.FindDir(path);
+            into = listing ? ListedDir(root, path, root_path) : root.FindDir(path);
             break;
           case Chunk::Into::Same:
             break;
         }
-        c.part.MoveBlock(i, into);
+        c.part.MoveBlock(i, into, report);
       }
       if (c.skipped > 0 && result.skipped == 0) result.first_skipped = c.first_skipped;
       result.skipped += c.skipped;
@@ -352,6 +576,11 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     c.part.GiveTo(root);
     text.Append(c.text);
     if (!by_characters) by_characters = c.by_characters;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      waiting_blocks -= c.blocks.size();
+    }
+    advanced.notify_all();
     std::deque<Chunk::Block>().swap(c.blocks);
     std::string().swap(c.headers);
     if (failure) break;
@@ -362,12 +591,28 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     if (c.ended) break;
   }
   workers.cancel = true;
+  workers.wake();
   pool->GiveBackTail();
-  if (progress) progress(read, size);
   if (failure) std::rethrow_exception(failure);
+  if (progress) progress(read, size);
   ThrowUnlessUtf8(by_characters, text);
   if (error) throw *error;
   return true;
+}
+
+}  // namespace
+
+bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
+                     LoadResult& result, Utf8Check& text) {
+  try {
+    return ParseOnThreads(root, f00, progress, threads, result, text);
+  } catch (const std::bad_alloc&) {
+    // The threads, their pool or their parts ran out of memory: the parse
+    // in order, which needs less, gives the result once all of it is back.
+    root.Done();
+    malloc_trim(0);
+    return false;
+  }
 }
 
 }  // namespace xov::index

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "index/input.h"
@@ -12,18 +13,30 @@
 
 namespace xov::index {
 
+// Whether a part may start just past the line feed of `line` (the line as
+// the reader hands it out) with a fresh entry of the block before it: the
+// one thing the threads must know of a format beyond its parse (see
+// MayCutAfter and ListingMayCutAfter, and docs/ARCHITECTURE.md).
+using CutRule = bool (*)(std::string_view line);
+
+// A place at which a part of the file starts: just past a line feed, with a
+// header due there, or with the block before it going on.
+struct Cut {
+  uint64_t at;
+  bool goes_on;
+};
+
 // Up to `parts` - 1 places in the regular file `fd` of `size` bytes, rising,
-// at which a header is due if the parse gets there: just past a line feed,
-// an empty line and its line feed. With 0 in front and `size` at the end.
-// With `any_line` (a listing), just past any line feed instead.
-std::vector<uint64_t> BlockStarts(int fd, uint64_t size, unsigned parts, bool any_line = false);
+// where a part may start; with 0 in front and `size` at the end.
+std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_after);
 
 // Parses the index or, when `result` says so, the listing that `f00` has
 // open into the empty `root`, on `threads` threads, giving the tree, the
 // error, the result and the check of the text read (`text`) that the parse
 // in order gives. False, with `root` left empty, when the file shrank under
 // the read (then only the parse in order can tell what the file held) or
-// cannot be cut into parts. `f00` is not moved.
+// cannot be cut into parts, or the threads cannot have their memory.
+// `f00` is not moved.
 bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
                      LoadResult& result, Utf8Check& text);
 

@@ -27,6 +27,22 @@ std::string WithoutPadding(const char* value) {
   return out;
 }
 
+// A string or flag of the current description, found in its own table of
+// names: tigetstr and tigetflag build a hash table on their first use and
+// crash when they get no memory for it.
+const char* StringField(const char* name) {
+  if (cur_term == nullptr) return nullptr;
+  for (size_t i = 0; i < STRCOUNT && strnames[i] != nullptr; ++i)
+    if (std::strcmp(strnames[i], name) == 0) return CUR Strings[i];
+  return nullptr;
+}
+bool FlagField(const char* name) {
+  if (cur_term == nullptr) return false;
+  for (size_t i = 0; i < BOOLCOUNT && boolnames[i] != nullptr; ++i)
+    if (std::strcmp(boolnames[i], name) == 0) return CUR Booleans[i] > 0;
+  return false;
+}
+
 std::function<std::string(int)> OneParameter(const char* name) {
   std::string format = CapabilityText(name);
   if (format.empty()) return {};
@@ -41,7 +57,7 @@ bool IsSgr(const std::string& seq) {
 }  // namespace
 
 std::string CapabilityText(const char* name) {
-  char* value = tigetstr(name);
+  const char* value = StringField(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return WithoutPadding(value);
 }
@@ -80,9 +96,9 @@ TermCaps CurrentTermCaps(bool utf8, bool newline_returns) {
   caps.sgr0 = CapabilityText("sgr0");
   caps.bold = CapabilityText("bold");
   caps.rev = CapabilityText("rev");
-  caps.bce = tigetflag("bce") > 0;
-  caps.am = tigetflag("am") > 0;
-  caps.xenl = tigetflag("xenl") > 0;
+  caps.bce = FlagField("bce");
+  caps.am = FlagField("am");
+  caps.xenl = FlagField("xenl");
   caps.utf8 = utf8;
   // Where every attribute and colour is an SGR sequence, they can be sent
   // as one.

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -75,7 +77,52 @@ int EscDelayMs() {
   return ms > 10000 ? 10000 : static_cast<int>(ms);
 }
 
+// While curses starts: where its own end of the process (for want of
+// memory) is turned into the program's, and the mode to put back then.
+void (*start_out_of_memory)() = nullptr;
+std::atomic<bool> starting{false};
+termios start_mode{};
+bool start_mode_known = false;
+
+void EndOfStart() {
+  if (!starting || start_out_of_memory == nullptr) return;
+  starting = false;
+  if (start_mode_known) {
+    // What curses may have sent (the alternate screen, the keypad mode)
+    // and the input modes, which may be on by then.
+    InputModesOff();
+    WriteOut("\x1b[?1049l\x1b[?1l\x1b>\x1b[?25h");
+    tcsetattr(STDIN_FILENO, TCSANOW, &start_mode);
+  }
+  start_out_of_memory();
+}
+
+// Marks a stretch of curses' start; a refused memory request that curses
+// reports through errno becomes std::bad_alloc.
+class Starting {
+ public:
+  explicit Starting(const termios* mode) {
+    static const bool registered = std::atexit(EndOfStart) == 0;
+    (void)registered;
+    start_mode_known = mode != nullptr;
+    if (mode != nullptr) start_mode = *mode;
+    starting = true;
+  }
+  ~Starting() { starting = false; }
+  Starting(const Starting&) = delete;
+  Starting& operator=(const Starting&) = delete;
+  // Curses leaves ENOMEM behind when a request failed, even where it goes
+  // on as if it had not (a description read in part).
+  static void Check(int err) {
+    if (err == ENOMEM) throw std::bad_alloc();
+  }
+};
+
 }  // namespace
+
+void OnStartOutOfMemory(void (*end)()) {
+  start_out_of_memory = end;
+}
 
 bool HaveTerminal() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
@@ -88,8 +135,16 @@ std::string TerminalProblem() {
   // refuses a hard-copy terminal's description outright (err 1).
   int err = 0;
   bool placeable = true;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
-    placeable = !CapabilityText("cup").empty();
+  Starting starting(nullptr);
+  errno = 0;
+  const int set_up = setupterm(nullptr, STDOUT_FILENO, &err);
+  if (errno == ENOMEM && set_up == OK) del_curterm(cur_term);
+  Starting::Check(errno);
+  if (set_up == OK) {
+    // The description's own field, not looked up by name: the lookup builds
+    // a table on first use, and with no memory for it curses crashes.
+    const char* cup = cursor_address;
+    placeable = cup != nullptr && cup != reinterpret_cast<const char*>(-1) && *cup != '\0';
     del_curterm(cur_term);
   } else {
     placeable = err != 1;
@@ -115,13 +170,18 @@ std::unique_ptr<Terminal> Terminal::Start() {
   // fixed size instead.)
   use_env(FALSE);
   use_tioctl(TRUE);
+  Starting starting(&shell_mode);
   // Under tmux, a description that says blanks may be erased in colour.
   // An unknown TERM falls back to the VT100, which nearly every terminal
   // understands, rather than ending the run.
+  errno = 0;
   std::string description = DescriptionToLoad();
   if (!description.empty()) t->screen_ = newterm(description.c_str(), stdout, stdin);
+  if (t->screen_ == nullptr) Starting::Check(errno);
   if (t->screen_ == nullptr) t->screen_ = newterm(nullptr, stdout, stdin);
+  if (t->screen_ == nullptr) Starting::Check(errno);
   if (t->screen_ == nullptr) t->screen_ = newterm("vt100", stdout, stdin);
+  if (t->screen_ == nullptr) Starting::Check(errno);
   if (t->screen_ == nullptr) throw std::runtime_error("no usable terminal description");
   set_term(t->screen_);
   t->active_ = true;

@@ -22,8 +22,15 @@ namespace xov::platform {
 // True when standard input and standard output are both terminals.
 bool HaveTerminal();
 // Why the program cannot run full-screen here, as one sentence: no
-// terminal, or one that cannot move its cursor. Empty when it can.
+// terminal, or one that cannot move its cursor. Empty when it can. Throws
+// std::bad_alloc when memory runs out while the description is read.
 std::string TerminalProblem();
+
+// Curses ends the process itself (exit status 1) when memory runs out
+// while TerminalProblem or Terminal::Start has it read the terminal's
+// description or set the screen up. `end` runs instead, after the terminal
+// is put back; it must end the process.
+void OnStartOutOfMemory(void (*end)());
 
 class Terminal final : public console::Platform {
  public:

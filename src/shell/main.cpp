@@ -1,6 +1,10 @@
 // Program entry: the fixed run order from the command line to the exit code,
 // and the one place that turns every early end into its message and code.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -42,6 +46,36 @@ void Print(std::string_view text) {
   std::fflush(stdout);
 }
 
+constexpr std::string_view kOutOfMemory = "Runtime error 203: out of memory.\r\n";
+
+// Memory ran out inside curses' start, which would end the run itself.
+void EndOutOfMemory() {
+  Print(kOutOfMemory);
+  std::_Exit(203);
+}
+
+// Memory that runs out where no handler is (the initialisers of the
+// program's globals, before main) ends the run as it does anywhere else;
+// the report goes out with write, which takes no memory.
+[[noreturn]] void OnTerminate() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      ssize_t n = ::write(STDOUT_FILENO, kOutOfMemory.data(), kOutOfMemory.size());
+      (void)n;
+      std::_Exit(203);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+// Installed before the other globals are made (a lower priority number
+// comes first).
+struct InstallOnTerminate {
+  InstallOnTerminate() { std::set_terminate(OnTerminate); }
+} install_on_terminate __attribute__((init_priority(101)));
+
 // Leaves the full-screen mode so that a message after it lands on the
 // user's own screen.
 void RestoreTerminal() {
@@ -67,6 +101,7 @@ void ProgInit(const std::vector<std::string>& params) {
     if (!reason.empty()) end.text += ReasonLine(start.IndexName, reason);
     throw end;
   }
+  platform::OnStartOutOfMemory(EndOutOfMemory);
   if (std::string problem = platform::TerminalProblem(); !problem.empty())
     throw EarlyEnd{"Error: " + problem + "\r\n", 1};
   if (std::string why = Sf.Prepare(start.ServerLine, start.BaseDir); !why.empty())
@@ -147,7 +182,7 @@ int Run(const std::vector<std::string>& params) {
   } catch (const console::Interrupted& i) {
     return 128 + i.signal;
   } catch (const std::bad_alloc&) {
-    Print("Runtime error 203: out of memory.\r\n");
+    Print(kOutOfMemory);
     return 203;
   }
 }

@@ -69,6 +69,10 @@ void Arena::AskAhead(Cursor& cursor, uintptr_t from) {
   cursor.limit = reinterpret_cast<char*>(limit);
 }
 
+void* Arena::TakeApart(size_t n) {
+  return pool_->Take(n, 4096);
+}
+
 char* Arena::Refill(Cursor& cursor, size_t n) {
   if (pool_) {
     // The pool's blocks are the pool's; huge pages need no asking ahead.

@@ -33,7 +33,10 @@ class Arena {
   void* Allocate(Stream stream, size_t n, size_t align) {
     Cursor& c = cursors_[stream];
     uintptr_t p = (reinterpret_cast<uintptr_t>(c.next) + align - 1) & ~(uintptr_t{align} - 1);
-    if (c.next == nullptr || p + n > reinterpret_cast<uintptr_t>(c.limit)) p = Further(c, p, n);
+    if (c.next == nullptr || p + n > reinterpret_cast<uintptr_t>(c.limit)) {
+      if (pool_ && !c.segmented && n >= kApart) return TakeApart(n);
+      p = Further(c, p, n);
+    }
     c.next = reinterpret_cast<char*>(p + n);
     return reinterpret_cast<void*>(p);
   }
@@ -78,6 +81,12 @@ class Arena {
     void* base;
     size_t size;
   };
+  // From a pool, a piece this big that does not fit the rest of its block
+  // gets a block of its own, cut to its size, and the stream goes on in
+  // the rest it had: a fresh block for it would leave that rest unused, in
+  // huge pages that are in memory whole.
+  static constexpr size_t kApart = 32 * 1024;
+  void* TakeApart(size_t n);
   // Past the limit: `p` (aligned) with room for `n` bytes in this block,
   // the pages ahead asked for, or the start of a new block.
   uintptr_t Further(Cursor& cursor, uintptr_t p, size_t n);

@@ -69,9 +69,12 @@ void BlockPool::GiveBackTail() {
   if (next_ != nullptr) GiveBackTo(next_, end_);
 }
 
-char* BlockPool::Take(size_t n) {
-  n = RoundUp(n, kGrain);
+char* BlockPool::Take(size_t n, size_t grain) {
+  n = RoundUp(n, grain);
   std::lock_guard<std::mutex> lock(mu_);
+  if (next_ != nullptr)
+    next_ =
+        std::min(end_, reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(next_), grain)));
   if (next_ == nullptr || static_cast<size_t>(end_ - next_) < n) {
     // A new region; what the old one has left is never touched, so it
     // takes no memory.

@@ -24,9 +24,10 @@ class BlockPool {
   // Blocks are multiples of this many bytes and start on one.
   static constexpr size_t kGrain = 64 * 1024;
 
-  // A block of at least `n` bytes, for any thread. It stays the pool's: it
-  // is given back when the pool goes.
-  char* Take(size_t n);
+  // A block of at least `n` bytes, for any thread, starting on a multiple
+  // of `grain` (kGrain, or a page for one that needs no more). It stays the
+  // pool's: it is given back when the pool goes.
+  char* Take(size_t n, size_t grain = kGrain);
   // Gives back the pages of the last huge page past the blocks taken.
   void GiveBackTail();
 

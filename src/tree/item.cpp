@@ -18,8 +18,8 @@ ItemPresenter* presenter = nullptr;
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
 static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
               "a segment's head takes the place of a file");
-static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 80,
-              "a directory entry should stay at 80 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 72,
+              "a directory entry should stay at 72 bytes");
 
 // Puts the name and the description at `at`, behind their lengths when
 // bits_ cannot hold them; the text's start.
@@ -204,7 +204,6 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int64_t size) {
     }
     run_l_ = index;
   }
-  if (file_nr_ == 0) file_f_ = f;
   ++file_nr_;
   ++s.files;
 }
@@ -223,8 +222,17 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   }
   dir_l_ = d;
   ++dir_nr_;
-  s.dirs.push_back(d);
-  if (s.look_up) s.table.Add(s.dirs);
+  if (s.look_up) {
+    s.dirs.push_back(d);
+    s.table.Add(s.dirs);
+  } else {
+    ++s.dirs_apart;  // a part's directories are listed once moved in
+  }
+}
+
+FileP DirO::FileF() const {
+  // The first file of the first run: a directory keeps no link of its own.
+  return run_f_ == kNoRun ? nullptr : store_->runs[run_f_].first;
 }
 
 FileP DirO::FileL() const {
@@ -256,7 +264,6 @@ DirP DirO::FindDir(std::string_view path) {
 
 void DirO::Clear() {
   if (mum_ == nullptr) store_->Clear();
-  file_f_ = nullptr;
   dir_f_ = dir_l_ = nullptr;
   file_nr_ = dir_nr_ = 0;
   run_f_ = run_l_ = kNoRun;
@@ -275,60 +282,90 @@ void Store::Clear() {
   table.Clear();
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
+  dirs_apart = 0;
   parts.clear();
 }
 
-size_t DirTable::Hash(const DirO* mum, std::string_view name) {
-  size_t h = std::hash<std::string_view>()(name);
-  return h ^ (reinterpret_cast<uintptr_t>(mum) * 0x9E3779B97F4A7C15ULL >> 7);
+uint32_t DirTable::Hash(const DirO* mum, std::string_view name) {
+  uint64_t h = std::hash<std::string_view>()(name);
+  h ^= reinterpret_cast<uintptr_t>(mum) * 0x9E3779B97F4A7C15ULL;
+  h *= 0xFF51AFD7ED558CCDULL;
+  return static_cast<uint32_t>(h >> 32);
 }
 
-DirP DirTable::Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const {
+DirP DirTable::Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) {
+  EnterWaiting(dirs);
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
-  for (size_t i = Hash(mum, name) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) return nullptr;
-    DirP d = dirs[slots_[i] - 1];
+  const uint32_t hash = Hash(mum, name);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.at == 0) return nullptr;
+    if (s.hash != hash) continue;
+    DirP d = dirs[s.at - 1];
     if (d->Mum() == mum && d->Name() == name) return d;
   }
 }
 
 void DirTable::Add(const std::vector<DirP>& dirs) {
-  if ((used_ + 1) * 4 > slots_.size() * 3) Grow(dirs);
   const DirP d = dirs.back();
+  const Slot slot{static_cast<uint32_t>(dirs.size()), Hash(d->Mum(), d->Name())};
+  if (waiting_n_ == kWaiting) {
+    Enter(dirs, waiting_[waiting_from_]);
+    waiting_from_ = (waiting_from_ + 1) % kWaiting;
+    --waiting_n_;
+  }
+  if (!slots_.empty()) __builtin_prefetch(&slots_[slot.hash & (slots_.size() - 1)]);
+  waiting_[(waiting_from_ + waiting_n_) % kWaiting] = slot;
+  ++waiting_n_;
+}
+
+void DirTable::EnterWaiting(const std::vector<DirP>& dirs) {
+  for (; waiting_n_ > 0; --waiting_n_) {
+    Enter(dirs, waiting_[waiting_from_]);
+    waiting_from_ = (waiting_from_ + 1) % kWaiting;
+  }
+}
+
+void DirTable::Enter(const std::vector<DirP>& dirs, Slot slot) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+  const DirP d = dirs[slot.at - 1];
   const size_t mask = slots_.size() - 1;
-  for (size_t i = Hash(d->Mum(), d->Name()) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) {
-      slots_[i] = static_cast<uint32_t>(dirs.size());
+  for (size_t i = slot.hash & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.at == 0) {
+      s = slot;
       ++used_;
       return;
     }
-    DirP there = dirs[slots_[i] - 1];
+    if (s.hash != slot.hash) continue;
+    DirP there = dirs[s.at - 1];
     if (there->Mum() == d->Mum() && there->Name() == d->Name()) return;
   }
 }
 
 void DirTable::Reserve(const std::vector<DirP>& dirs, size_t more) {
+  EnterWaiting(dirs);
   size_t want = slots_.size();
   while ((used_ + more) * 4 > want * 3) want = std::max<size_t>(64, want * 2);
-  if (want > slots_.size()) Grow(dirs, want);
+  if (want > slots_.size()) Grow(want);
 }
 
-void DirTable::Grow(const std::vector<DirP>& dirs, size_t size) {
-  std::vector<uint32_t> old(std::max<size_t>(64, std::max(size, slots_.size() * 2)), 0);
+void DirTable::Grow(size_t size) {
+  std::vector<Slot> old(std::max<size_t>(64, std::max(size, slots_.size() * 2)), Slot{0, 0});
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
-  for (uint32_t at : old) {
-    if (at == 0) continue;
-    DirP d = dirs[at - 1];
-    size_t i = Hash(d->Mum(), d->Name()) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = at;
+  for (const Slot& s : old) {
+    if (s.at == 0) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].at != 0) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 
 void DirTable::Clear() {
-  std::vector<uint32_t>().swap(slots_);
+  waiting_from_ = waiting_n_ = 0;
+  std::vector<Slot>().swap(slots_);
   used_ = 0;
 }
 

@@ -144,7 +144,7 @@ class DirO : public ItemO {
   DirP Mum() const { return mum_; }
   uint32_t FileNr() const { return file_nr_; }
   uint32_t DirNr() const { return dir_nr_; }
-  FileP FileF() const { return file_f_; }
+  FileP FileF() const;
   FileP FileL() const;
   DirP DirF() const { return dir_f_; }
   DirP DirL() const { return dir_l_; }
@@ -184,7 +184,6 @@ class DirO : public ItemO {
   DirP mum_;
   Store* store_;
   DirP next_ = nullptr;
-  FileP file_f_ = nullptr;
   DirP dir_f_ = nullptr;
   DirP dir_l_ = nullptr;
   uint32_t dir_nr_ = 0;

@@ -32,9 +32,12 @@ void Part::EndBlock() {
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
   blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.dir_f_, h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
-  h.file_f_ = nullptr;
   h.dir_f_ = h.dir_l_ = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
+}
+
+bool Part::BlockEmpty() const {
+  return holder_->file_nr_ == 0 && holder_->dir_nr_ == 0;
 }
 
 void Part::GoOnIn(const Arena::Rest& rest) {
@@ -46,7 +49,7 @@ Arena::Rest Part::Ended() {
 }
 
 Part::Count Part::Holds() const {
-  return {store_->runs.size(), store_->dirs.size(), 1};
+  return {store_->runs.size(), store_->dirs_apart, 1};
 }
 
 namespace {
@@ -66,7 +69,7 @@ void Part::MakeRoom(DirO& top, const Count& more) {
   tree.table.Reserve(tree.dirs, more.dirs);
 }
 
-void Part::MoveBlock(size_t i, DirP into) {
+void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_then) {
   const Taken& b = blocks_[i];
   Store& tree = *into->store_;
   const uint64_t base = tree.files;
@@ -93,12 +96,12 @@ void Part::MoveBlock(size_t i, DirP into) {
       tree.runs[into->run_l_].next = first;
     }
     into->run_l_ = static_cast<uint32_t>(tree.runs.size() - 1);
-    if (into->file_nr_ == 0) into->file_f_ = first_file;
     into->file_nr_ += b.file_nr;
     tree.files += b.file_nr;
   }
   DirP d = b.dir_f;
   for (uint32_t k = 0; k < b.dir_nr; ++k) {
+    if (k % 4096 == 4095 && now_and_then) now_and_then();
     DirP next = d->next_;
     d->mum_ = into;
     d->store_ = &tree;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ class Part {
   // Ends the current block; its entries wait to be moved. The next Block()
   // starts the next one.
   void EndBlock();
+  // The current block has no entries so far.
+  bool BlockEmpty() const;
   // Goes on in what the part built before it on this thread left of its
   // blocks (see Arena::Rest).
   void GoOnIn(const Arena::Rest& rest);
@@ -45,8 +48,9 @@ class Part {
   // of them step by step.
   static void MakeRoom(DirO& top, const Count& more);
   // Moves block `i`'s entries behind those `into` has, as if they had been
-  // added to it now. Blocks are moved in their order, each once.
-  void MoveBlock(size_t i, DirP into);
+  // added to it now. Blocks are moved in their order, each once. A block of
+  // many directories calls `now_and_then` between them, now and then.
+  void MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_then = {});
   // Hands the storage of every moved entry to the tree of `top`, which must
   // be where they were moved to. The part cannot be used afterwards.
   void GiveTo(DirO& top);

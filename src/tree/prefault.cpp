@@ -47,6 +47,10 @@ Worker& TheWorker() {
                      me.jobs.clear();
                      me.in_hand = nullptr;
                      me.started = false;
+                     // The conditions still count the parent's waiting
+                     // thread, which a signal would wait for forever.
+                     pthread_cond_init(&me.wake, nullptr);
+                     pthread_cond_init(&me.done, nullptr);
                      pthread_mutex_unlock(&me.mu);
                    });
     return worker;

@@ -51,22 +51,36 @@ inline SegmentHead& HeadOf(const FileO* f) {
 
 // Directories by (parent, name): open addressing over the directories'
 // places in the list of all of them, the first of equal names kept, so a
-// header's path is found in constant time per segment. A slot is four
-// bytes: a tree a million levels deep has a million directories.
+// header's path is found in constant time per segment. A slot keeps 32 bits
+// of its directory's hash beside the place: a probe and a rehash look at
+// no directory unless the hashes agree (millions of directories inserted
+// one by one would otherwise wait on a cache miss or two per probe).
 class DirTable {
  public:
-  DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) const;
+  DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name);
   // Adds dirs.back() unless its parent has a subdirectory of that name.
+  // The slot is looked at only a few additions later, when its cache line
+  // has come in (a block of many directories adds them in a row); Find
+  // enters what waits first.
   void Add(const std::vector<DirP>& dirs);
   // Makes room for `more` directories without growing step by step.
   void Reserve(const std::vector<DirP>& dirs, size_t more);
   void Clear();
 
  private:
-  static size_t Hash(const DirO* mum, std::string_view name);
-  void Grow(const std::vector<DirP>& dirs, size_t size = 0);
-  std::vector<uint32_t> slots_;  // place in the list + 1; 0 is empty
+  struct Slot {
+    uint32_t at;  // place in the list + 1; 0 is empty
+    uint32_t hash;
+  };
+  static uint32_t Hash(const DirO* mum, std::string_view name);
+  void Grow(size_t size = 0);
+  void Enter(const std::vector<DirP>& dirs, Slot slot);
+  void EnterWaiting(const std::vector<DirP>& dirs);
+  std::vector<Slot> slots_;
   size_t used_ = 0;
+  static constexpr size_t kWaiting = 16;
+  Slot waiting_[kWaiting];
+  size_t waiting_from_ = 0, waiting_n_ = 0;
 };
 
 struct Store {
@@ -77,9 +91,11 @@ struct Store {
   // For a file whose next file lies elsewhere: that next file.
   std::unordered_map<const FileO*, FileP> next_apart;
   uint64_t files = 0;  // files made so far
-  // Directories are entered in the table; not in a part's storage, whose
-  // directories are looked up only once moved into their tree.
+  // Directories are listed and entered in the table; not in a part's
+  // storage, whose directories are looked up only once moved into their
+  // tree (and only counted before).
   bool look_up = true;
+  size_t dirs_apart = 0;
   // The storage of parts built apart and moved in (see part.h).
   std::vector<std::unique_ptr<Store>> parts;
 

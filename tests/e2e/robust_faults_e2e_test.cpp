@@ -331,5 +331,63 @@ TEST_F(OutOfMemory, EndsWithCode203AndItsLineOnTheUsersScreen) {
   EXPECT_EQ(ReadWhole(cwd.File("FILES.GET")), kNoServer);
 }
 
+// A memory request refused at any point of the start (the terminal's
+// description read, curses setting the screen up, the index's buffer):
+// the run ends with the one-line report and 203, or, where the program can
+// do without that memory, browses as usual; it never crashes.
+TEST_F(Faults, MemoryRefusedAtStartEndsWith203OrIsDoneWithout) {
+  if (SanitizerBuild()) GTEST_SKIP() << "AddressSanitizer takes over the memory requests itself";
+  bool some_ended = false;
+  for (bool from_then_on : {false, true}) {
+    for (int nth = 1; nth <= 12; ++nth) {
+      SCOPED_TRACE(testing::Message() << "request " << nth << (from_then_on ? " on" : " alone"));
+      XovRun run = Run();
+      run.env = {{"LD_PRELOAD", BuiltProgram("liballoc_fail_shim.so")},
+                 {"XOV_FAIL_ALLOC", std::to_string(nth)}};
+      if (from_then_on) run.env.emplace_back("XOV_FAIL_ALLOC_ON", "1");
+      PtySession s(XovOptions(run));
+      const std::string report = "Runtime error 203: out of memory.";
+      const auto reported = [&] { return s.ScreenText().find(report) != std::string::npos; };
+      ASSERT_TRUE(s.WaitUntil([&] { return reported() || StatusShown(s); }, 10000))
+          << s.ScreenText();
+      if (!reported()) {
+        ASSERT_TRUE(WaitBrowsing(s)) << s.ScreenText();
+        QuitNormally(s);
+        continue;
+      }
+      ASSERT_EQ(s.WaitExit(), 203) << s.ScreenText();
+      ExpectRestored(s);
+      EXPECT_EQ(s.ScreenText().find("Xov v0.9"), std::string::npos) << "the browser never started";
+      some_ended = true;
+    }
+  }
+  // Refused from the first request on, nothing can start.
+  EXPECT_TRUE(some_ended);
+}
+
+// A terminating signal while a big index loads on threads, most of whose
+// time goes into linking its many small blocks: the run ends with the
+// signal's code and the terminal restored (how soon is bench_signals').
+TEST(LoadSignal, ATerminatingSignalDuringALongLinkEndsTheRunRestored) {
+  TempDir dir;
+  {
+    std::string index;
+    constexpr int kDirs = 600000;
+    for (int i = 0; i < kDirs; ++i) index += "d" + std::to_string(i) + "/\n";
+    index += "\n";
+    for (int i = 0; i < kDirs; ++i)
+      index += "d" + std::to_string(i) + ":\n" + IndexFile("f.txt", 1, "x", "\n") + "\n";
+    WriteWhole(dir.File("00index.txt"), index);
+  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    PtySession s(XovIn(dir, {"00index.txt"}));
+    ASSERT_TRUE(s.WaitForText("Parsing index file...", 10000)) << s.ScreenText();
+    s.Kill(sig);
+    EXPECT_EQ(s.WaitExit(10000), 128 + sig);
+    ExpectRestored(s);
+  }
+}
+
 }  // namespace
 }  // namespace xov::e2e::robust
