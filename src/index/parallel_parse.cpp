@@ -216,9 +216,16 @@ void ParseListingPart(Chunk& c, InputO& in, BlockTeller& tell) {
     switch (l.kind) {
       case ListingLine::Blank:
         continue;
-      case ListingLine::Header:
-        begin(l.name, first ? Chunk::Into::Root : Chunk::Into::Header);
+      case ListingLine::Header: {
+        // A header that repeats the one before an empty block goes on in
+        // that block: it names the same directory, and keeps no record.
+        const bool again =
+            block != nullptr && c.blocks.back().into == Chunk::Into::Header &&
+            c.part.BlockEmpty() &&
+            l.name == std::string_view(c.headers).substr(c.blocks.back().at, c.blocks.back().len);
+        if (!again) begin(l.name, first ? Chunk::Into::Root : Chunk::Into::Header);
         break;
+      }
       case ListingLine::Dir:
       case ListingLine::File:
         if (block == nullptr) begin({}, c.begin == 0 ? Chunk::Into::Root : Chunk::Into::Same);

@@ -248,6 +248,19 @@ std::string OneBigDirectory() {
   return text;
 }
 
+// Headers that repeat the one before, after an empty directory or one with
+// entries, and headers of other directories between.
+std::string RepeatedHeaders() {
+  std::string text = "/srv/ftp:\ntotal 1\n";
+  for (int d = 0; d < 6000; ++d) {
+    text += "\n/srv/ftp/d" + std::to_string(d / 2 % 70) + ":\n";
+    if (d % 3 != 0)
+      text +=
+          "-rw-r--r-- 1 o g " + std::to_string(d) + " Mar  3  2003 f" + std::to_string(d) + "\n";
+  }
+  return text;
+}
+
 TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
   struct Case {
     const char* name;
@@ -264,6 +277,7 @@ TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
   const Case cases[] = {
       {"many directories", ManyDirectories(), 6, "odd line 0", console::Encoding::Cp437},
       {"one big directory", OneBigDirectory(), 1, "??", console::Encoding::Cp437},
+      {"repeated headers", RepeatedHeaders(), 0, "", console::Encoding::Cp437},
       // Parts of blank lines only: the header after them still names the
       // root, unless a line before them was other than blank.
       {"blank lines before the first header", std::string(40000, '\n') + OneBigDirectory(), 1, "??",

@@ -514,10 +514,14 @@ TEST(ParallelParse, ThreadsNeedLittleMoreMemoryThanTheParseInOrderForAnyShape) {
           std::string(65537, static_cast<char>('a' + i)) + "\n" + std::string(22, ' ') + "1\n";
     big_names += "\n";
   }
+  // A listing's headers each begin a block, repeated or not.
+  std::string listed_headers = "/srv:\ntotal 1\ndrwxr-xr-x 2 o g 4096 Mar  3  2003 a\n\n";
+  for (int i = 0; i < 1000000; ++i) listed_headers += "a:\n\n";
   const struct {
     const char* name;
     const std::string& bytes;
   } cases[] = {{"a million empty blocks", empty_blocks},
+               {"a listing of a million empty directories", listed_headers},
                {"a million equal names, then long blocks", equal_names},
                {"eight lines of 8 MiB", long_lines},
                {"400 names of 65,537 bytes", big_names}};
