@@ -98,7 +98,7 @@ class PickList {
       if (p.file == nullptr)
         ++unknown;
       else
-        bytes += static_cast<uint64_t>(std::max<int32_t>(0, p.file->Size()));
+        bytes += static_cast<uint64_t>(std::max<int64_t>(0, p.file->Size()));
     }
     return PickListTitle(picks_.size(), bytes, unknown);
   }
@@ -114,7 +114,7 @@ class PickList {
   // One pick's row: its path (its end when too long), its size at the right.
   void PickRow(int row, const Pick& p, bool bar) const {
     const std::string size =
-        p.file ? SizeText(static_cast<uint64_t>(std::max<int32_t>(0, p.file->Size())))
+        p.file ? SizeText(static_cast<uint64_t>(std::max<int64_t>(0, p.file->Size())))
                : std::string("unknown");
     const int64_t path_end = ScrCols() - 2 - SizeWidth;  // the last column for the path
     TextColor(bar ? FileHiCol : MenuCol);

@@ -93,6 +93,20 @@ TEST_F(PickListTest, RowsTitleAndTotal) {
   EXPECT_EQ(f.Cols(25, 2, 5), "Pos:") << "the status line stays";
 }
 
+// A listing's disc images of 2 GiB and more count whole, in their rows and
+// in the total.
+TEST_F(PickListTest, SizesOfTwoGibAndMore) {
+  root.AddFile("two.img", "", int64_t{2} << 30);
+  root.AddFile("five.iso", "", int64_t{5} << 30);
+  picks = {"/pub/two.img", "/pub/five.iso", "/pub/top.txt"};
+  screen.Press(AltP);
+  Browse();
+  const Frame& f = screen.frames().at(1);
+  EXPECT_EQ(Trim(f.Row(1)), std::string(32, ' ') + "3 picks, 7.0 GB");
+  EXPECT_EQ(f.Cols(2, 70, 80), "   2.0 GB  ");
+  EXPECT_EQ(f.Cols(3, 70, 80), "   5.0 GB  ");
+}
+
 TEST_F(PickListTest, ALongPathShowsItsEnd) {
   const std::string deep = "/pub/" + std::string(90, 'd') + "/x.zip";
   picks = {deep};
