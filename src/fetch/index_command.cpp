@@ -1,6 +1,7 @@
 // Splits an index URL into host, base directory and file name.
 #include "fetch/index_command.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "fetch/safe_path.h"
@@ -29,6 +30,18 @@ std::string Decoded(const std::string& s) {
     }
   }
   return out;
+}
+
+// xov browses only an index whose own name is 8.3 (a stem of at most
+// eight characters, a dot and at most three more); a longer name gets the
+// stem's first eight and the last extension's first three.
+std::string ShortName(const std::string& name) {
+  const size_t dot = name.find('.');
+  const bool fits =
+      dot == std::string::npos ? name.size() <= 8 : dot <= 8 && name.size() - dot - 1 <= 3;
+  if (fits) return name;
+  if (dot == std::string::npos) return name.substr(0, 8);
+  return name.substr(0, std::min<size_t>(dot, 8)) + "." + name.substr(name.rfind('.') + 1, 3);
 }
 
 }  // namespace
@@ -76,12 +89,23 @@ std::variant<IndexTarget, IndexUrlError> IndexTargetFor(const std::string& url,
     return IndexUrlError{"the URL's last segment is no file name: " + WithoutPassword(url)};
   std::string base = Decoded(path.substr(0, last));
   if (base.empty()) base.push_back('/');  // xov's directory always holds a "/"
-  std::string local_shown = name;
-  if (!out_dir.empty()) local_shown.insert(0, out_dir + "/");
+  const std::string dir_shown = out_dir.empty() ? std::string() : out_dir + "/";
+  const std::string short_name = ShortName(name);
   std::string host_dir = "-";
   host_dir.append(host).append(":").append(base);
-  std::string command = "xov ";
-  command.append(ShellWord(local_shown)).append(" ").append(ShellWord(host_dir));
+  std::string command;
+  // The link lies beside the index, so its target is the bare name; it
+  // never replaces a file already there.
+  if (short_name != name)
+    command.append("ln -s ")
+        .append(ShellWord(name))
+        .append(" ")
+        .append(ShellWord(dir_shown + short_name))
+        .append(" && ");
+  command.append("xov ")
+      .append(ShellWord(dir_shown + short_name))
+      .append(" ")
+      .append(ShellWord(host_dir));
   // xov's picks name the host only: xov-get takes ftp://HOST unless told.
   std::string fetch;
   std::string scheme = url.substr(0, scheme_end);

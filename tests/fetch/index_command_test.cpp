@@ -30,6 +30,31 @@ TEST(IndexCommand, HostWithoutPortAndTheBaseDirectory) {
   }
 }
 
+// xov takes only an index whose own name is 8.3; a longer one, as mirrors
+// name their packed listings, gets a short link first, so the line works.
+TEST(IndexCommand, ANameXovRefusesGetsAShortLink) {
+  struct Case {
+    std::string url, out_dir, command;
+  };
+  const Case cases[] = {
+      {"ftp://h.org/pub/ls-lR.txt.gz", "",
+       "ln -s ls-lR.txt.gz ls-lR.gz && xov ls-lR.gz -h.org:/pub"},
+      {"ftp://h.org/pub/00index.txt.gz", "dl",
+       "ln -s 00index.txt.gz dl/00index.gz && xov dl/00index.gz -h.org:/pub"},
+      {"ftp://h.org/verylongname.text", "",
+       "ln -s verylongname.text verylong.tex && xov verylong.tex -h.org:/"},
+      {"ftp://h.org/longlisting", "", "ln -s longlisting longlist && xov longlist -h.org:/"},
+      {"ftp://h.org/my%20listing.txt.gz", "",
+       "ln -s 'my listing.txt.gz' 'my listi.gz' && xov 'my listi.gz' -h.org:/"},
+      {"ftp://h.org/ls-lR.gz", "", "xov ls-lR.gz -h.org:/"},
+  };
+  for (const Case& c : cases) {
+    auto r = IndexTargetFor(c.url, c.out_dir);
+    ASSERT_TRUE(std::holds_alternative<IndexTarget>(r)) << c.url;
+    EXPECT_EQ(std::get<IndexTarget>(r).xov_command, c.command) << c.url;
+  }
+}
+
 TEST(IndexCommand, LastSegmentMustBeAFileName) {
   for (const char* url : {"ftp://h.org/pub/", "ftp://h.org", "ftp://h.org/pub/..",
                           "ftp://h.org/pub/a%2Fb", "ftp:///00index.txt"})
