@@ -104,8 +104,14 @@ bool Iso(Cursor& c, Date& d) {
   return c.Ends();
 }
 
-// Jan 12  2019, or Jan 12 13:45 in the year that makes it the latest such
-// day not after today.
+// A date without its year, as listings give recent ones: the year that
+// makes it the latest such day not after today.
+void RecentYear(Date& d, ListingToday today) {
+  d.year = today.year;
+  if (d.month > today.month || (d.month == today.month && d.day > today.day)) --d.year;
+}
+
+// Jan 12  2019, or Jan 12 13:45 of a recent year.
 bool Ls(Cursor& c, Date& d, ListingToday today) {
   d.month = c.Month();
   if (d.month == 0 || !c.Blanks() || !c.Number(1, 2, d.day) || !c.Blanks()) return false;
@@ -113,8 +119,16 @@ bool Ls(Cursor& c, Date& d, ListingToday today) {
   if (c.Number(4, 4, d.year) && c.Ends()) return true;
   c.Seek(at);
   if (!Time(c, d) || !c.Ends()) return false;
-  d.year = today.year;
-  if (d.month > today.month || (d.month == today.month && d.day > today.day)) --d.year;
+  RecentYear(d, today);
+  return true;
+}
+
+// 01-12 13:45 (ls --time-style=iso for recent files) of a recent year.
+bool IsoRecent(Cursor& c, Date& d, ListingToday today) {
+  if (!c.Number(2, 2, d.month) || !c.Chr('-') || !c.Number(2, 2, d.day) || !c.Blanks() ||
+      !Time(c, d) || !c.Ends())
+    return false;
+  RecentYear(d, today);
   return true;
 }
 
@@ -123,7 +137,7 @@ bool Ls(Cursor& c, Date& d, ListingToday today) {
 std::optional<int64_t> ListingDateKey(std::string_view desc, ListingToday today) {
   while (!desc.empty() && desc.front() == ' ') desc.remove_prefix(1);
   for (bool (*form)(Cursor&, Date&, ListingToday) :
-       {+[](Cursor&c, Date&d, ListingToday) { return Iso(c, d); }, &Ls}) {
+       {+[](Cursor&c, Date&d, ListingToday) { return Iso(c, d); }, &Ls, &IsoRecent}) {
     Cursor c(desc);
     Date d;
     if (form(c, d, today) && Valid(d)) return Key(d);

@@ -1,5 +1,5 @@
 // The dates of a directory listing, as its entries' descriptions give them
-// ("Jan 12  2019", "Jan 12 13:45", "2019-01-12 13:45", maybe followed by
+// ("Jan 12  2019", "Jan 12 13:45", "2019-01-12 13:45", "01-12 13:45", maybe followed by
 // " -> target"), turned into a number that orders them by time.
 #pragma once
 

@@ -41,6 +41,10 @@ TEST(ListingDate, ReadsEachForm) {
       {"2019-01-12", At(2019, 1, 12)},
       {"2019-01-12 -> x", At(2019, 1, 12)},
       {"  2019-01-12", At(2019, 1, 12)},
+      // ls --time-style=iso: the recent form has no year, as "Jan 12 13:45"
+      {"01-12 13:45", At(2020, 1, 12, 13, 45)},
+      {"03-16 08:00", At(2019, 3, 16, 8, 0)},
+      {"12-30 10:00 -> x", At(2019, 12, 30, 10, 0)},
       // no dates
       {"", std::nullopt},
       {"A fine program", std::nullopt},
@@ -57,6 +61,9 @@ TEST(ListingDate, ReadsEachForm) {
       {"2019-01-12x", std::nullopt},
       {"2019-01-12Tnoon", std::nullopt},
       {"19-01-12", std::nullopt},
+      {"01-12", std::nullopt},
+      {"13-01 10:00", std::nullopt},
+      {"01-12 1345", std::nullopt},
       {"2019-01-12 13:45x", At(2019, 1, 12)},  // a date, then a word
   };
   for (const auto& c : cases) {
@@ -66,10 +73,9 @@ TEST(ListingDate, ReadsEachForm) {
 }
 
 TEST(ListingDate, KeysOrderAsTime) {
-  const char* in_order[] = {"Dec 31  1999",     "2000-01-01",       "2000-01-01 00:01",
-                            "Feb 28  2019",     "2019-03-01 00:00", "Dec 30 10:00",
-                            "Jan 12 13:45",     "2020-01-12 13:46", "Mar 15 00:00",
-                            "2020-03-15 23:59", "Jan  1  2021"};
+  const char* in_order[] = {"Dec 31  1999",     "2000-01-01",   "2000-01-01 00:01", "Feb 28  2019",
+                            "2019-03-01 00:00", "Dec 30 10:00", "01-12 13:44",      "Jan 12 13:45",
+                            "2020-01-12 13:46", "Mar 15 00:00", "2020-03-15 23:59", "Jan  1  2021"};
   for (size_t i = 1; i < std::size(in_order); ++i) {
     SCOPED_TRACE(in_order[i]);
     EXPECT_LT(ListingDateKey(in_order[i - 1], Today), ListingDateKey(in_order[i], Today));
