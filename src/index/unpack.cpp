@@ -27,10 +27,12 @@ namespace xov::index {
 namespace {
 
 constexpr size_t kPackedPiece = size_t{128} << 10;
-constexpr size_t kTextPiece = size_t{128} << 10;
-// Pieces unpacked ahead of the reader: enough to ride out an uneven pace,
-// few enough to add little to the load's memory.
-constexpr size_t kAhead = 2;
+// Pieces unpacked ahead of the reader: 2 MB rides out the parse's pauses
+// (a fresh huge page of the tree, a turn off the CPU), which 256 KB did
+// not, and adds little to the load's memory; large pieces keep the
+// hand-overs few.
+constexpr size_t kTextPiece = size_t{512} << 10;
+constexpr size_t kAhead = 4;
 
 const char kEndsEarly[] = "the compressed data ends early";
 const char kDamaged[] = "the compressed data is damaged";
