@@ -151,27 +151,60 @@ void Split(std::string_view line, size_t at, Fields& out) {
   if (start != kNone && out.n < Fields::kMost) out.Add(line.data() + start, line.size() - start);
 }
 
+// A month's three letters as one number, and its slot in a table of 32
+// that holds each month in a slot of its own: one look-up and no branch on
+// which month it is (a listing's months vary from line to line, and a
+// switch over them mispredicted most of them).
+constexpr uint32_t MonthKey(const char* p) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8) | static_cast<uint8_t>(p[2]);
+}
+constexpr uint32_t MonthSlot(uint32_t key) {
+  return (key * 286659u) >> 27;
+}
+struct Months {
+  uint32_t at[32] = {};  // 0 (no month's key) in the slots of none
+  constexpr Months() {
+    constexpr std::string_view kNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    for (size_t i = 0; i < kNames.size(); i += 3) {
+      const uint32_t key = MonthKey(kNames.data() + i);
+      if (at[MonthSlot(key)] != 0) throw "two months share a slot";
+      at[MonthSlot(key)] = key;
+    }
+  }
+};
+constexpr Months kMonths;
+
 bool IsMonth(std::string_view s) {
   if (s.size() != 3) return false;
-  // The three letters as one number: a switch, not a search.
-  switch ((static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 16) |
-          (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) | static_cast<uint8_t>(s[2])) {
-    case 'J' << 16 | 'a' << 8 | 'n':
-    case 'F' << 16 | 'e' << 8 | 'b':
-    case 'M' << 16 | 'a' << 8 | 'r':
-    case 'A' << 16 | 'p' << 8 | 'r':
-    case 'M' << 16 | 'a' << 8 | 'y':
-    case 'J' << 16 | 'u' << 8 | 'n':
-    case 'J' << 16 | 'u' << 8 | 'l':
-    case 'A' << 16 | 'u' << 8 | 'g':
-    case 'S' << 16 | 'e' << 8 | 'p':
-    case 'O' << 16 | 'c' << 8 | 't':
-    case 'N' << 16 | 'o' << 8 | 'v':
-    case 'D' << 16 | 'e' << 8 | 'c':
-      return true;
-    default:
-      return false;
-  }
+  const uint32_t key = MonthKey(s.data());
+  return kMonths.at[MonthSlot(key)] == key;
+}
+
+// A day of the month, 1 to 31, of one or two digits ("01" too). Tested
+// without a branch on its width, which varies from line to line.
+bool IsDay(std::string_view s) {
+  if (s.empty() || s.size() > 2) return false;
+  const auto a = static_cast<unsigned>(static_cast<uint8_t>(s[0]) - '0');
+  const auto b = static_cast<unsigned>(static_cast<uint8_t>(s[s.size() - 1]) - '0');
+  const bool two = s.size() == 2;
+  const unsigned day = two ? a * 10 + b : a;
+  return (a < 10) & (b < 10) & (day >= 1) & (day <= 31);
+}
+
+// The last field of an `ls` date: a year of four digits or HH:MM, told
+// apart without a branch (the two come mixed in a listing).
+bool IsYearOrTime(std::string_view s) {
+  const size_t n = s.size();
+  if (n < 4 || n > 5) return false;
+  const auto digit = [&](size_t i) {
+    return static_cast<unsigned>(static_cast<uint8_t>(s[i]) - unsigned{'0'} < 10);
+  };
+  const unsigned head = digit(0) + digit(1) + digit(3);  // 3 when all are
+  const unsigned third = digit(2), last = digit(n - 1);
+  const bool year = (n == 4) & (third != 0);
+  const bool time = (n == 5) & (s[2] == ':') & (last != 0);
+  return (head == 3) & (year | time);
 }
 
 // HH:MM, and with `seconds` HH:MM:SS with an optional fraction.
@@ -202,10 +235,9 @@ bool IsZone(std::string_view s) {
 size_t DateFields(const Fields& fs, size_t k) {
   auto at = [&](size_t i) { return fs[k + i]; };
   if (IsMonth(at(0))) {
-    const std::string_view day = at(1);
-    const bool day_ok = AllDigits(day, 1, 2) && day != "0" && day != "00" &&
-                        (day.size() == 1 || day[0] < '3' || day == "30" || day == "31");
-    return day_ok && (AllDigits(at(2), 4, 4) || IsTime(at(2), false)) ? 3 : 0;
+    const bool day = IsDay(at(1));
+    const bool end = IsYearOrTime(at(2));
+    return (day & end) ? 3 : 0;
   }
   if (IsIsoDay(at(0), true)) {
     if (IsTime(at(1), true) && IsZone(at(2))) return 3;

@@ -214,6 +214,43 @@ TEST(Listing, UnreadableLinesAreCountedAndTheFirstKept) {
   EXPECT_EQ(l.rows, want);
 }
 
+// The month, day and year-or-time of an `ls` date, each at its bounds: a
+// line whose date is not one is unreadable.
+TEST(Listing, LsDateFieldsAtTheirBounds) {
+  struct Case {
+    const char* date;
+    bool entry;
+  };
+  const Case cases[] = {
+      {"Jan 1  2000", true},     {"Feb 01 2000", true},  {"Dec 31 23:59", true},
+      {"Mar 30 00:00", true},    {"Sep 9 1999", true},   {"Jan 0  2000", false},
+      {"Jan 00 2000", false},    {"Jan 32 2000", false}, {"Jan 123 2000", false},
+      {"Jan x 2000", false},     {"Jan 1 200", false},   {"Jan 1 20000", false},
+      {"Jan 1 1:45", false},     {"Jan 1 13-45", false}, {"Jan 1 13:4x", false},
+      {"Jan 1 2o00", false},     {"Jam 1  2000", false}, {"jan 1  2000", false},
+      {"January 1 2000", false}, {"Ja 1  2000", false},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("-rw-r--r-- 1 o g 5 ") + c.date + " name";
+    const ListingLine l = ReadListingLine(line);
+    EXPECT_EQ(l.kind, c.entry ? ListingLine::File : ListingLine::Unknown) << c.date;
+    if (c.entry) {
+      EXPECT_EQ(l.date, c.date);
+    }
+  }
+  // Every month's name, and none in another case.
+  for (const char* m :
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}) {
+    EXPECT_EQ(ReadListingLine(std::string("-rw-r--r-- 1 o g 5 ") + m + " 2  2001 a").kind,
+              ListingLine::File)
+        << m;
+    const std::string upper = std::string(1, m[0]) + static_cast<char>(m[1] - 'a' + 'A') + m[2];
+    EXPECT_EQ(ReadListingLine("-rw-r--r-- 1 o g 5 " + upper + " 2  2001 a").kind,
+              ListingLine::Unknown)
+        << upper;
+  }
+}
+
 // A listing of many directories, some blank lines inside a directory's
 // entries (so that a part may begin inside one), headers in both forms,
 // unreadable lines here and there.
