@@ -13,52 +13,16 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "tree_rows.h"
 
 namespace xov::index {
 namespace {
 
+using test_rows::Row;
+using test_rows::Rows;
 using test_support::TempFile;
 using tree::DirP;
 using tree::RootO;
-
-// One row of a tree listing: directory path, entry, kind, size, description.
-struct Row {
-  std::string dir;
-  std::string name;
-  char kind;  // 'f' or 'd'
-  int64_t size;
-  std::string desc;
-  bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) {
-  return os << '{' << r.dir << ", " << r.name << ", " << r.kind << ", " << r.size << ", " << r.desc
-            << '}';
-}
-
-// Every entry, directory by directory in depth-first order, files first;
-// also checks that each counter is its list's length.
-std::vector<Row> Rows(const tree::DirO& root) {
-  std::vector<Row> rows;
-  std::vector<const tree::DirO*> todo{&root};
-  while (!todo.empty()) {
-    const tree::DirO* d = todo.back();
-    todo.pop_back();
-    std::string dir(d->FName());
-    uint32_t files = 0, dirs = 0;
-    for (auto f = d->FileF(); f; f = f->NextFile(), ++files)
-      rows.push_back({dir, std::string(f->Name()), 'f', f->Size(), std::string(f->Desc())});
-    std::vector<const tree::DirO*> subs;
-    for (auto s = d->DirF(); s; s = s->NextDir(), ++dirs) {
-      rows.push_back({dir, std::string(s->Name()), 'd', 0, std::string(s->Desc())});
-      subs.push_back(s);
-    }
-    EXPECT_EQ(files, d->FileNr()) << dir;
-    EXPECT_EQ(dirs, d->DirNr()) << dir;
-    todo.insert(todo.end(), subs.rbegin(), subs.rend());
-  }
-  return rows;
-}
 
 struct Loaded {
   std::vector<Row> rows;
