@@ -6,6 +6,7 @@
 
 #include "fetch/safe_path.h"
 #include "fetch/url_text.h"
+#include "support/short_name.h"
 
 namespace xov::fetch {
 
@@ -36,10 +37,8 @@ std::string Decoded(const std::string& s) {
 // eight characters, a dot and at most three more); a longer name gets the
 // stem's first eight and the last extension's first three.
 std::string ShortName(const std::string& name) {
+  if (IsShortName(name)) return name;
   const size_t dot = name.find('.');
-  const bool fits =
-      dot == std::string::npos ? name.size() <= 8 : dot <= 8 && name.size() - dot - 1 <= 3;
-  if (fits) return name;
   if (dot == std::string::npos) return name.substr(0, 8);
   return name.substr(0, std::min<size_t>(dot, 8)) + "." + name.substr(name.rfind('.') + 1, 3);
 }

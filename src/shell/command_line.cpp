@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "support/short_name.h"
+
 namespace xov::shell {
 
 namespace {
@@ -102,10 +104,7 @@ std::optional<EarlyEnd> CheckBaseName(std::string_view index_name) {
   const size_t sep = index_name.find_last_of("/\\");
   const std::string_view base =
       sep == std::string_view::npos ? index_name : index_name.substr(sep + 1);
-  const size_t dot = base.find('.');
-  const bool fits =
-      dot == std::string_view::npos ? base.size() <= 8 : dot <= 8 && base.size() - dot - 1 <= 3;
-  if (fits) return std::nullopt;
+  if (IsShortName(base)) return std::nullopt;
   return EarlyEnd{JoinLines({
                       "Filenames must conform to the 8.3 naming convention.",
                       "Long directory names are allowed.",
