@@ -130,6 +130,11 @@ struct Chunk {
     blocks.push_back({headers.size(), header.size(), into});
     headers.append(header);
   }
+  // The last block went after a header, and `header` is that header.
+  bool RepeatsLastHeader(std::string_view header) const {
+    return !blocks.empty() && blocks.back().into == Into::Header &&
+           header == std::string_view(headers).substr(blocks.back().at, blocks.back().len);
+  }
 };
 
 // Thrown from the reader's hook to stop a part whose parse is not wanted.
@@ -169,9 +174,7 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell)
       // directory: if its block is empty, it adds nothing to the tree
       // and keeps no record (an index of many such blocks would pile
       // them up while the linking catches up).
-      const bool again =
-          !c.blocks.empty() && c.blocks.back().into == Chunk::Into::Header &&
-          header == std::string_view(c.headers).substr(c.blocks.back().at, c.blocks.back().len);
+      const bool again = c.RepeatsLastHeader(header);
       if (again)
         c.blocks.push_back(c.blocks.back());
       else
@@ -219,10 +222,7 @@ void ParseListingPart(Chunk& c, InputO& in, BlockTeller& tell) {
       case ListingLine::Header: {
         // A header that repeats the one before an empty block goes on in
         // that block: it names the same directory, and keeps no record.
-        const bool again =
-            block != nullptr && c.blocks.back().into == Chunk::Into::Header &&
-            c.part.BlockEmpty() &&
-            l.name == std::string_view(c.headers).substr(c.blocks.back().at, c.blocks.back().len);
+        const bool again = block != nullptr && c.part.BlockEmpty() && c.RepeatsLastHeader(l.name);
         if (!again) begin(l.name, first ? Chunk::Into::Root : Chunk::Into::Header);
         break;
       }
