@@ -353,6 +353,7 @@ TEST(Listing, WhatIsAListing) {
   struct Case {
     const char* text;
     bool listing;
+    bool whole = true;  // false: the look ends there, a line may go on
   };
   const Case cases[] = {
       {"total 0\n", true},
@@ -370,14 +371,15 @@ TEST(Listing, WhatIsAListing) {
       {"readme.txt         4120  About\r\n", false},
       {"", false},
       {"\n\n", false},
+      // Cut short, a line may go on where the look ends.
+      {"total 12", false, false},
+      {"total 12\n", false, false},
+      {"total 12\n    ", false, false},
+      {"total 12\n\n", true, false},
+      {"total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n-rw", true, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsListing(c.text, true), c.listing) << c.text;
-  // Cut short, a line may go on where the look ends.
-  EXPECT_FALSE(IsListing("total 12", false));
-  EXPECT_FALSE(IsListing("total 12\n", false));
-  EXPECT_FALSE(IsListing("total 12\n    ", false));
-  EXPECT_TRUE(IsListing("total 12\n\n", false));
-  EXPECT_TRUE(IsListing("total 12\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n-rw", false));
+  for (const Case& c : cases)
+    EXPECT_EQ(IsListing(c.text, c.whole), c.listing) << c.text << (c.whole ? "" : " (cut)");
 }
 
 // The indexes the examples and the generator hold are none: each begins
