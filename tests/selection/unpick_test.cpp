@@ -203,17 +203,28 @@ std::string AsOrdinaryUser(const std::string& dir, const std::function<std::stri
   return got;
 }
 
+// Writes `before` as a FILES.GET anyone may write, then as an ordinary user
+// prepares it, puts `obstacle` in the way (its report: what failed) and
+// unpicks f.zip; the report.
+std::string UnpickPastObstacle(const std::string& path, const std::string& dir,
+                               const std::string& before,
+                               const std::function<std::string()>& obstacle) {
+  WriteWhole(path, before);
+  ::chmod(path.c_str(), 0666);
+  return AsOrdinaryUser(dir, [&] {
+    SelectionFile sf;
+    if (std::string why = sf.Prepare("b.org:", "/pub", path); !why.empty())
+      return "prepare: " + why;
+    if (std::string why = obstacle(); !why.empty()) return why;
+    return sf.Unpick("/pub/x/f.zip");
+  });
+}
+
 // No room for the new file: the reason, and FILES.GET as it was.
 TEST_F(UnpickTest, AReadOnlyDirectoryFailsWithNothingChanged) {
   const std::string before = "b.org:\r\n" + F + G;
-  WriteWhole(path_, before);
-  ::chmod(path_.c_str(), 0666);
-  const std::string report = AsOrdinaryUser(dir_.Path(), [&] {
-    SelectionFile sf;
-    if (std::string why = sf.Prepare("b.org:", "/pub", path_); !why.empty())
-      return "prepare: " + why;
-    if (::chmod(dir_.Path().c_str(), 0555) != 0) return std::string("chmod failed");
-    return sf.Unpick("/pub/x/f.zip");
+  const std::string report = UnpickPastObstacle(path_, dir_.Path(), before, [&] {
+    return ::chmod(dir_.Path().c_str(), 0555) != 0 ? std::string("chmod failed") : std::string();
   });
   EXPECT_EQ(report, std::strerror(EACCES));
   ExpectUnchanged(before);
@@ -223,17 +234,11 @@ TEST_F(UnpickTest, AReadOnlyDirectoryFailsWithNothingChanged) {
 // the reason, FILES.GET as it was, no part of the new file left.
 TEST_F(UnpickTest, AFailedWriteOfTheNewFileChangesNothing) {
   const std::string before = "b.org:\r\n" + F + G + G + G;
-  WriteWhole(path_, before);
-  ::chmod(path_.c_str(), 0666);
-  const std::string report = AsOrdinaryUser(dir_.Path(), [&] {
-    SelectionFile sf;
-    if (std::string why = sf.Prepare("b.org:", "/pub", path_); !why.empty())
-      return "prepare: " + why;
+  const std::string report = UnpickPastObstacle(path_, dir_.Path(), before, [] {
     rlimit lim{};
     ::getrlimit(RLIMIT_FSIZE, &lim);
     lim.rlim_cur = 20;
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit failed");
-    return sf.Unpick("/pub/x/f.zip");
+    return ::setrlimit(RLIMIT_FSIZE, &lim) != 0 ? std::string("setrlimit failed") : std::string();
   });
   EXPECT_EQ(report, std::strerror(EFBIG));
   ExpectUnchanged(before);
