@@ -41,10 +41,7 @@ void Unmark(const tree::FileO& f) {
 const tree::FileO* FileAtPath(const tree::DirO& root, std::string_view path,
                               std::string_view base_dir) {
   const Place p = PlaceOf(root, path, base_dir);
-  if (p.dir == nullptr) return nullptr;
-  for (const tree::FileO* f = p.dir->FileF(); f != nullptr; f = f->NextFile())
-    if (f->Name() == p.name) return f;
-  return nullptr;
+  return p.dir == nullptr ? nullptr : tree::FileNamed(*p.dir, p.name);
 }
 
 bool IsMarked(const tree::FileO& f) {

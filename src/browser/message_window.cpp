@@ -34,22 +34,18 @@ void Draw(std::string_view heading, std::string_view text) {
   ShowScr();
 }
 
-void Show(std::string_view heading, std::string_view text, Backdrop* back) {
-  Draw(heading, text);
-  WaitForClosingKey(back, [&] { Draw(heading, text); });
-  TextBackground(Back);
-  if (back && !Quit) back->Restore(FirstRow - 1, LastRow);
-}
-
 }  // namespace
 
 void ShowAppendFailure(std::string_view reason, Backdrop* back) {
   Beep();
-  Show(Heading, reason, back);
+  ShowNotice(Heading, reason, back);
 }
 
 void ShowNotice(std::string_view heading, std::string_view text, Backdrop* back) {
-  Show(heading, text, back);
+  Draw(heading, text);
+  WaitForClosingKey(back, [&] { Draw(heading, text); });
+  TextBackground(Back);
+  if (back && !Quit) back->Restore(FirstRow - 1, LastRow);
 }
 
 }  // namespace xov::browser

@@ -25,6 +25,11 @@ struct Pick {
 
 constexpr int SizeWidth = 10;  // the size column, right-aligned before the last two cells
 
+// A pick's size in bytes; a size below zero counts as none.
+uint64_t Bytes(const tree::FileO& f) {
+  return static_cast<uint64_t>(std::max<int64_t>(0, f.Size()));
+}
+
 class PickList {
  public:
   PickList(const tree::DirO& root, Backdrop& back) : root_(root), back_(back) { Load(); }
@@ -98,7 +103,7 @@ class PickList {
       if (p.file == nullptr)
         ++unknown;
       else
-        bytes += static_cast<uint64_t>(std::max<int64_t>(0, p.file->Size()));
+        bytes += Bytes(*p.file);
     }
     return PickListTitle(picks_.size(), bytes, unknown);
   }
@@ -113,9 +118,7 @@ class PickList {
 
   // One pick's row: its path (its end when too long), its size at the right.
   void PickRow(int row, const Pick& p, bool bar) const {
-    const std::string size =
-        p.file ? SizeText(static_cast<uint64_t>(std::max<int64_t>(0, p.file->Size())))
-               : std::string("unknown");
+    const std::string size = p.file ? SizeText(Bytes(*p.file)) : std::string("unknown");
     const int64_t path_end = ScrCols() - 2 - SizeWidth;  // the last column for the path
     TextColor(bar ? FileHiCol : MenuCol);
     TextBackground(bar ? HiBack : MenuBack);

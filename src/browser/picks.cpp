@@ -6,6 +6,7 @@
 
 #include "browser/marks.h"
 #include "browser/message_window.h"
+#include "tree/find.h"
 
 namespace xov::browser {
 
@@ -29,11 +30,7 @@ void ResetPickStore() {
 }
 
 std::string PickPath(const tree::FileO& f) {
-  std::string path = store.base_dir;
-  if (const tree::DirP d = f.Mum()) path += d->FName();
-  path += '/';
-  path += f.Name();
-  return path;
+  return tree::PathOf(store.base_dir, f);
 }
 
 const tree::FileO* FileOfPick(const tree::DirO& root, std::string_view path) {

@@ -1,6 +1,7 @@
 // Entry lines of FILES.GET and the header scan of an existing file.
 #include "selection/selection_format.h"
 
+#include "tree/find.h"
 #include "tree/fold.h"
 
 namespace xov::selection {
@@ -19,16 +20,8 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-std::string EntryPathOf(std::string_view base_dir, const tree::FileO& f) {
-  std::string path(base_dir);
-  if (const tree::DirP d = f.Mum()) path += d->FName();
-  path += '/';
-  path += f.Name();
-  return path;
-}
-
 std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8) {
-  std::string line = EntryPathOf(base_dir, f);
+  std::string line = tree::PathOf(base_dir, f);
   if (line.size() < SemiColumn - 1) line.append(SemiColumn - 1 - line.size(), ' ');
   line += ';';
   line += tree::FirstCharacters(f.Desc(), DescKept, utf8);

@@ -13,14 +13,10 @@
 
 namespace xov::selection {
 
-// The path on the server: `base_dir`, the directory's FName, "/", the
-// name, all whole.
-std::string EntryPathOf(std::string_view base_dir, const tree::FileO& f);
-
-// The path on the server, blanks up to column 39, ";", the description's
-// first 54 characters (as readers of the file have always found it), CR LF.
-// `utf8`: the index is read as UTF-8, so the cut counts its characters, not
-// bytes.
+// The path on the server (tree::PathOf), blanks up to column 39, ";", the
+// description's first 54 characters (as readers of the file have always
+// found it), CR LF. `utf8`: the index is read as UTF-8, so the cut counts
+// its characters, not bytes.
 std::string EntryLine(std::string_view base_dir, const tree::FileO& f, bool utf8 = false);
 
 // The characters of a description that an entry line keeps.

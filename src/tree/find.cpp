@@ -78,4 +78,12 @@ const FileO* FileNamed(const DirO& dir, std::string_view name) {
   return nullptr;
 }
 
+std::string PathOf(std::string_view base_dir, const FileO& f) {
+  std::string path(base_dir);
+  if (const DirP d = f.Mum()) path += d->FName();
+  path += '/';
+  path += f.Name();
+  return path;
+}
+
 }  // namespace xov::tree

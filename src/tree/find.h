@@ -2,6 +2,7 @@
 // lookup of a path that must not create anything.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,5 +23,9 @@ const DirO* LookupDir(const DirO& from, std::string_view path);
 
 // The first file of `dir` with exactly this name, or null.
 const FileO* FileNamed(const DirO& dir, std::string_view name);
+
+// The path of `f` as LookupDir and FileNamed read it back: `base_dir`, the
+// directory's FName, "/", the name, all whole.
+std::string PathOf(std::string_view base_dir, const FileO& f);
 
 }  // namespace xov::tree

@@ -2,11 +2,9 @@
 // and every other byte of FILES.GET stays; the rewrite is whole or nothing,
 // keeps the file's permissions, and loses no other program's pick.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,10 +17,13 @@
 #include "selection/selection_file.h"
 #include "selection/selection_format.h"
 #include "selection_fixture.h"
+#include "support/as_ordinary_user.h"
 #include "tree/item.h"
 
 namespace xov::selection {
 namespace {
+
+using test_support::AsOrdinaryUser;
 
 class UnpickTest : public SelectionFixture {
  protected:
@@ -174,46 +175,28 @@ TEST_F(UnpickTest, AnAppendWaitingForTheLockFollowsTheRename) {
   EXPECT_EQ(ReadWhole(path_), "b.org:\r\n" + EntryLine("/pub/h.zip", "later"));
 }
 
-// Runs `body` in a child process as an ordinary user, since root may write
-// in any directory; returns the child's report.
-std::string AsOrdinaryUser(const std::string& dir, const std::function<std::string()>& body) {
-  int out[2];
-  if (::pipe(out) != 0) return "pipe failed";
-  const passwd* nobody = ::getpwnam("nobody");
-  if (::geteuid() == 0 && (nobody == nullptr || ::chown(dir.c_str(), nobody->pw_uid, 0) != 0))
-    return "no ordinary user";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(out[0]);
-    if (::geteuid() == 0 && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
-      ::_exit(3);
-    const std::string report = body();
-    if (::write(out[1], report.data(), report.size()) < 0) ::_exit(4);
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string got;
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-    got.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  return got;
+// Writes `before` as a FILES.GET anyone may write, then as an ordinary user
+// prepares it, puts `obstacle` in the way (its report: what failed) and
+// unpicks f.zip; the report.
+std::string UnpickPastObstacle(const std::string& path, const std::string& dir,
+                               const std::string& before,
+                               const std::function<std::string()>& obstacle) {
+  WriteWhole(path, before);
+  ::chmod(path.c_str(), 0666);
+  return AsOrdinaryUser(dir, [&] {
+    SelectionFile sf;
+    if (std::string why = sf.Prepare("b.org:", "/pub", path); !why.empty())
+      return "prepare: " + why;
+    if (std::string why = obstacle(); !why.empty()) return why;
+    return sf.Unpick("/pub/x/f.zip");
+  });
 }
 
 // No room for the new file: the reason, and FILES.GET as it was.
 TEST_F(UnpickTest, AReadOnlyDirectoryFailsWithNothingChanged) {
   const std::string before = "b.org:\r\n" + F + G;
-  WriteWhole(path_, before);
-  ::chmod(path_.c_str(), 0666);
-  const std::string report = AsOrdinaryUser(dir_.Path(), [&] {
-    SelectionFile sf;
-    if (std::string why = sf.Prepare("b.org:", "/pub", path_); !why.empty())
-      return "prepare: " + why;
-    if (::chmod(dir_.Path().c_str(), 0555) != 0) return std::string("chmod failed");
-    return sf.Unpick("/pub/x/f.zip");
+  const std::string report = UnpickPastObstacle(path_, dir_.Path(), before, [&] {
+    return ::chmod(dir_.Path().c_str(), 0555) != 0 ? std::string("chmod failed") : std::string();
   });
   EXPECT_EQ(report, std::strerror(EACCES));
   ExpectUnchanged(before);
@@ -223,17 +206,11 @@ TEST_F(UnpickTest, AReadOnlyDirectoryFailsWithNothingChanged) {
 // the reason, FILES.GET as it was, no part of the new file left.
 TEST_F(UnpickTest, AFailedWriteOfTheNewFileChangesNothing) {
   const std::string before = "b.org:\r\n" + F + G + G + G;
-  WriteWhole(path_, before);
-  ::chmod(path_.c_str(), 0666);
-  const std::string report = AsOrdinaryUser(dir_.Path(), [&] {
-    SelectionFile sf;
-    if (std::string why = sf.Prepare("b.org:", "/pub", path_); !why.empty())
-      return "prepare: " + why;
+  const std::string report = UnpickPastObstacle(path_, dir_.Path(), before, [] {
     rlimit lim{};
     ::getrlimit(RLIMIT_FSIZE, &lim);
     lim.rlim_cur = 20;
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit failed");
-    return sf.Unpick("/pub/x/f.zip");
+    return ::setrlimit(RLIMIT_FSIZE, &lim) != 0 ? std::string("setrlimit failed") : std::string();
   });
   EXPECT_EQ(report, std::strerror(EFBIG));
   ExpectUnchanged(before);

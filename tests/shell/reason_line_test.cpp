@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "support/as_ordinary_user.h"
 #include "support/scratch_dir.h"
 
 namespace xov::shell {
@@ -41,12 +42,12 @@ TEST(ReasonLine, OpenFailureReasonIsTheSystemsOwn) {
 }
 
 TEST(ReasonLine, AFileWithoutReadRightIsDeniedToAnOrdinaryUser) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ScratchDir dir("reason");
   const std::string path = dir.File("00index.txt");
   std::ofstream(path) << "x\r\n";
   ::chmod(path.c_str(), 0);
-  EXPECT_EQ(OpenFailureReason(path), "Permission denied");
+  EXPECT_EQ(test_support::AsOrdinaryUser(dir.Path(), [&] { return OpenFailureReason(path); }),
+            "Permission denied");
 }
 
 }  // namespace
