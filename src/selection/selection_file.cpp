@@ -365,8 +365,23 @@ std::string SelectionFile::Append(const tree::FileO& f, bool utf8) {
     // A program that unpicked while this one waited for the lock has put a
     // new file under the name: the line goes there.
     if (attempt < MaxAttempts && !NamedBy(fd_.Get(), path_)) continue;
-    return AppendLine(EntryLine(base_dir_, f, utf8));
+    // Another run may have written its own header since, or a program a
+    // line without its end or an end-of-file mark: the file is read again
+    // so the pick lands under this run's header, on a line of its own.
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) < 0) return Reason(errno);
+    if (st.st_size != known_size_) {
+      if (std::string why = ReadyForEntries(); !why.empty()) return why;
+    }
+    std::string why = AppendLine(EntryLine(base_dir_, f, utf8));
+    NoteSize();
+    return why;
   }
+}
+
+void SelectionFile::NoteSize() {
+  struct stat st {};
+  known_size_ = ::fstat(fd_.Get(), &st) == 0 ? st.st_size : -1;
 }
 
 // Appends a line; the first one after an unended last line ends that line
@@ -428,6 +443,7 @@ std::string SelectionFile::ReadyForEntries() {
   // nothing to it.
   if (!prepared_) listed_at_start_ = std::move(listed);
   prepared_ = true;
+  NoteSize();
   return {};
 }
 

@@ -4,6 +4,8 @@
 // file never mix parts of their lines.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,7 @@ class SelectionFile {
   std::string Reopen();
   std::string ReadyForEntries();
   std::string AppendLine(std::string_view line);
+  void NoteSize();
 
   UniqueFd fd_;
   std::string path_;
@@ -70,6 +73,9 @@ class SelectionFile {
   std::vector<std::string> listed_at_start_;
   bool unended_ = false;   // the file's last line lacks its line end
   bool prepared_ = false;  // Reopen has succeeded since Prepare
+  // The file's size after this run last wrote to it; another size means
+  // another program wrote since.
+  off_t known_size_ = -1;
 };
 
 }  // namespace xov::selection

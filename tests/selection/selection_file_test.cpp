@@ -139,6 +139,47 @@ TEST_F(SelectionFileTest, PickAfterAnUnendedLineStartsItsOwnLine) {
   EXPECT_EQ(ReadWhole(path_), "h:\r\n/old;x\r\n" + entry + entry);
 }
 
+// Two runs for different servers on one file, and lines another program
+// adds between picks: each pick lands under its own run's header, on a line
+// of its own, and nobody's line is changed.
+TEST_F(SelectionFileTest, PicksBetweenOtherWritersLandUnderTheirOwnHeader) {
+  tree::RootO root;
+  root.AddFile("a.zip", "first", 1);
+  const std::string entry = EntryLine("/a.zip", "first");
+  SelectionFile other;
+  ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+  ASSERT_EQ(other.Prepare("o:", "", path_), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
+  ASSERT_EQ(other.Append(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
+  EXPECT_EQ(ReadWhole(path_),
+            "h:\r\no:\r\nh:\r\n" + entry + "o:\r\n" + entry + "h:\r\n" + entry + entry);
+
+  struct Case {
+    const char* what;
+    std::string added;  // by another program between two picks
+    std::string kept;   // what stays of it
+  } cases[] = {
+      {"a line without its end", "; hand no end", "; hand no end\r\n"},
+      {"an end-of-file mark", Z, ""},
+      {"another server's group", "x:\r\n/x/a.zip ;x\r\n", "x:\r\n/x/a.zip ;x\r\nh:\r\n"},
+      {"a line of this server", "/b.zip ;b\r\n", "/b.zip ;b\r\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+    WriteWhole(path_, "h:\r\n" + entry);
+    ASSERT_EQ(sf_.Prepare("h:", "", path_), "");
+    ASSERT_EQ(sf_.Append(*root.FileF()), "");
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, c.added.data(), c.added.size()), static_cast<ssize_t>(c.added.size()));
+    ::close(fd);
+    ASSERT_EQ(sf_.Append(*root.FileF()), "");
+    EXPECT_EQ(ReadWhole(path_), "h:\r\n" + entry + entry + c.kept + entry) << c.what;
+  }
+}
+
 // A name of `n` characters for a path of `len` characters after `prefix`.
 std::string NameFor(size_t len, size_t prefix) {
   return std::string(len - prefix, 'n');
