@@ -43,7 +43,12 @@ constexpr size_t kRing = size_t{1} << 20;
 constexpr size_t kLag = size_t{64} << 10;
 // A thread waiting for the other is woken once this much more can be done:
 // each wake costs about as much as unpacking a few KB.
-constexpr size_t kWake = size_t{128} << 10;
+constexpr size_t kWake = size_t{256} << 10;
+// The most a decoder reads back (deflate's window).
+constexpr size_t kHistory = size_t{32} << 10;
+// While the writer waits for room, the reader, holding at most a quarter
+// of the ring, must find the text it waits for.
+static_assert(kRing / 4 + 2 * kWake + kStep + kHistory + kLag <= kRing);
 
 const char kEndsEarly[] = "the compressed data ends early";
 const char kDamaged[] = "the compressed data is damaged";
@@ -72,7 +77,7 @@ class GzipDecoder final : public Decoder {
  public:
   GzipDecoder() : st_(std::make_unique<inflate_state>()) { Reset(); }
   // Matches are copied from the output, up to deflate's window back.
-  size_t History() const override { return size_t{32} << 10; }
+  size_t History() const override { return kHistory; }
   bool Step(Span& s, bool end) override {
     for (;;) {
       if (st_->block_state == ISAL_BLOCK_FINISH) {
@@ -412,7 +417,7 @@ size_t Unpacker::Next(size_t keep, size_t have, size_t most, bool& ended) {
     }
   }
   if (Readable() <= have && !ended_) {
-    reader_wants_ = have + std::min(most, kWake);
+    reader_wants_ = have + kWake;
     reader_waits_ = true;
     while (Readable() < reader_wants_ && !ended_) unpacked_more_.wait(lock);
     reader_waits_ = false;
