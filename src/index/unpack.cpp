@@ -29,7 +29,6 @@ namespace xov::index {
 namespace {
 
 constexpr size_t kPackedPiece = size_t{128} << 10;
-// The most one decoding step writes, where the decoder lets it be told.
 // The most one decoding step writes.
 constexpr size_t kStep = size_t{128} << 10;
 // The ring the text is unpacked into: what the reader has not read yet, a
@@ -37,9 +36,10 @@ constexpr size_t kStep = size_t{128} << 10;
 // out the parse's pauses (a fresh huge page of the tree, a turn off the
 // CPU).
 constexpr size_t kRing = size_t{1} << 20;
-// The reader reads no nearer the writing than this past the decoder's
-// window: a decoder reads its window back, and lines another core has read
-// in the meantime cost it time (zstd took half as long again).
+// The reader reads no nearer the writing than this, past what the decoder
+// reads back: lines another core reads while the decoder still writes or
+// reads them cost the decoder time (zstd reading its window back from text
+// the reader read took half as long again).
 constexpr size_t kLag = size_t{64} << 10;
 // A thread waiting for the other is woken once this much more can be done:
 // each wake costs about as much as unpacking a few KB.
