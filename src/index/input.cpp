@@ -116,7 +116,6 @@ void InputO::StartUnpacking() {
 }
 
 size_t InputO::ReadSome(size_t n) {
-  if (unpack_) return unpack_->Read(buf_.data() + end_, n);
   size_t got = std::min(n, head_.size());
   if (got > 0) {
     std::memcpy(buf_.data() + end_, head_.data(), got);
@@ -133,7 +132,39 @@ size_t InputO::ReadSome(size_t n) {
   return got;
 }
 
+void InputO::NextPieceSize() {
+  piece_ = piece_ == 0 ? std::min(kFirstPiece, max_piece_) : std::min(piece_ * 2, max_piece_);
+}
+
+void InputO::FillFromUnpacker() {
+  // As FillBuf does, the bytes not yet delivered become the buffer's
+  // first; here no byte moves, and the buffer is where they lie.
+  if (pos_ > 0) {
+    TextRead();
+    checked_ = 0;
+    before_ = d_[pos_ - 1];
+    base_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  NextPieceSize();
+  bool ended = false;
+  const size_t to = unpack_->Next(base_, base_ + end_, piece_, ended);
+  d_ = unpack_->At(base_);
+  const size_t got = to - (base_ + end_);
+  FPos += got;
+  end_ += got;
+  if (ended) {
+    AtEnd = true;
+    DropEndOfFileByte();
+    scanned_ = std::min(scanned_, end_ - pos_);
+  }
+  // The last call comes once every compressed byte is read.
+  if (on_fill_ && (got > 0 || ended)) on_fill_(unpack_->PackedRead(), packed_size_);
+}
+
 void InputO::FillBuf() {
+  if (unpack_) return FillFromUnpacker();
   // The bytes not yet delivered move to the front; a line longer than the
   // buffer makes it grow.
   if (pos_ > 0) {
@@ -145,7 +176,7 @@ void InputO::FillBuf() {
     end_ -= pos_;
     pos_ = 0;
   }
-  piece_ = piece_ == 0 ? std::min(kFirstPiece, max_piece_) : std::min(piece_ * 2, max_piece_);
+  NextPieceSize();
   size_t want = F >= 0 ? piece_ : 0;
   if (regular_) {
     // The size is taken once: the rest is read in one piece as soon as it
@@ -168,6 +199,7 @@ void InputO::FillBuf() {
     }
     buf_.resize(end_ + want);
   }
+  d_ = buf_.data();
   size_t got = F >= 0 ? ReadSome(want) : 0;
   // A file that shrank while read ends where its data ends, rather than
   // handing out stale bytes; a pipe ends where its writer stops.
@@ -182,29 +214,24 @@ void InputO::FillBuf() {
     // The dropped byte may have been scanned already.
     scanned_ = std::min(scanned_, end_ - pos_);
   }
-  if (on_fill_ && (got > 0 || regular_)) {
-    if (unpack_)
-      on_fill_(unpack_->PackedRead(), packed_size_);
-    else
-      on_fill_(FPos, FSize_);
-  }
+  if (on_fill_ && (got > 0 || regular_)) on_fill_(FPos, FSize_);
 }
 
 const Utf8Check& InputO::TextRead() {
-  text_.Feed(buf_.data() + checked_, pos_ - checked_);
+  text_.Feed(d_ + checked_, pos_ - checked_);
   checked_ = pos_;
   return text_;
 }
 
 void InputO::DropEndOfFileByte() {
-  if (!file_end_ || end_ == 0 || buf_[end_ - 1] != kEndOfFile) return;
-  char prior = end_ >= 2 ? buf_[end_ - 2] : before_;
+  if (!file_end_ || end_ == 0 || d_[end_ - 1] != kEndOfFile) return;
+  char prior = end_ >= 2 ? d_[end_ - 2] : before_;
   if (prior == '\n') --end_;
 }
 
 std::string_view InputO::NextLine() {
   for (;;) {
-    const char* p = buf_.data() + pos_;
+    const char* p = d_ + pos_;
     size_t n = end_ - pos_;
     size_t k = scanned_ + FindLineEnd(p + scanned_, n - scanned_);
     if (k < n) {
@@ -232,6 +259,12 @@ std::string_view InputO::NextLine() {
       scanned_ = 0;
       return {p, n};
     }
+    // Unpacked text goes round a ring: a line too long to hold there is
+    // copied out as it is read.
+    if (unpack_ && n >= unpack_->LongestHeld()) {
+      scanned_ = 0;
+      return CopiedLine();
+    }
     // A long line is not scanned again from its start after each piece.
     scanned_ = k;
     FillBuf();
@@ -241,7 +274,7 @@ std::string_view InputO::NextLine() {
 std::string_view InputO::CopiedLine() {
   line_.clear();
   for (;;) {
-    const char* p = buf_.data() + pos_;
+    const char* p = d_ + pos_;
     size_t n = end_ - pos_;
     size_t k = FindLineEnd(p, n);
     line_.append(p, k);
@@ -259,7 +292,7 @@ std::string_view InputO::CopiedLine() {
 
 std::string_view InputO::Ahead(size_t want) {
   while (!AtEnd && end_ - pos_ < want) FillBuf();
-  return {buf_.data() + pos_, end_ - pos_};
+  return {d_ + pos_, end_ - pos_};
 }
 
 void InputO::SkipToEnd() {
@@ -283,6 +316,7 @@ void InputO::Close() {
   packing_ = Packing::None;
   std::string().swap(head_);
   std::vector<char>().swap(buf_);
+  d_ = nullptr;
   std::string().swap(line_);
   if (F >= 0 && !ranged_) ::close(F);
   F = -1;

@@ -96,6 +96,10 @@ class InputO {
  private:
   // Reads the next piece behind the bytes not yet delivered.
   void FillBuf();
+  // The next piece of unpacked text, read where it lies in the
+  // unpacker's ring.
+  void FillFromUnpacker();
+  void NextPieceSize();
   // Reads up to `n` bytes at the buffer's end; the count read.
   size_t ReadSome(size_t n);
   // Reads the first bytes and, for compressed data, starts its unpacking.
@@ -120,12 +124,13 @@ class InputO {
   uint64_t FSize_ = 0;  // the file's size (read through FSize())
   bool AtEnd = true;    // every byte of the file is in the buffer
   std::vector<char> buf_;
-  uint64_t base_ = 0;   // position in the file of buf_[0]
-  size_t pos_ = 0;      // next byte to deliver
-  size_t end_ = 0;      // valid bytes in the buffer
-  size_t scanned_ = 0;  // bytes from pos_ on known to hold no line end
-  char before_ = '\n';  // the byte before buf_[0]; a line feed at the start
-  std::string line_;    // a line that could not be handed out in place
+  const char* d_ = nullptr;  // the bytes read: buf_'s, or the unpacker's text
+  uint64_t base_ = 0;        // position in the file of buf_[0]
+  size_t pos_ = 0;           // next byte to deliver
+  size_t end_ = 0;           // valid bytes in the buffer
+  size_t scanned_ = 0;       // bytes from pos_ on known to hold no line end
+  char before_ = '\n';       // the byte before buf_[0]; a line feed at the start
+  std::string line_;         // a line that could not be handed out in place
   // The bytes delivered before buf_[checked_] have been fed to text_,
   // each piece's while it is still in the cache.
   Utf8Check text_;

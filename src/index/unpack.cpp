@@ -1,6 +1,7 @@
 // The unpacking thread: compressed pieces read from the file, unpacked by
-// the fastest streaming library for each packing, and handed over a few
-// pieces ahead, so that unpacking and parsing run side by side.
+// the fastest streaming library for each packing straight into the text the
+// reader reads, a little ahead of it, so that unpacking and parsing run side
+// by side.
 #include "index/unpack.h"
 
 #include <bzlib.h>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "index/blocked_signals.h"
 
@@ -27,12 +29,26 @@ namespace xov::index {
 namespace {
 
 constexpr size_t kPackedPiece = size_t{128} << 10;
-// Pieces unpacked ahead of the reader: 2 MB rides out the parse's pauses
-// (a fresh huge page of the tree, a turn off the CPU), which 256 KB did
-// not, and adds little to the load's memory; large pieces keep the
-// hand-overs few.
-constexpr size_t kTextPiece = size_t{512} << 10;
-constexpr size_t kAhead = 4;
+// The most one decoding step writes.
+constexpr size_t kStep = size_t{128} << 10;
+// The ring the text is unpacked into: what the reader has not read yet, a
+// line it reads in place, and the text unpacked ahead of it, which rides
+// out the parse's pauses (a fresh huge page of the tree, a turn off the
+// CPU).
+constexpr size_t kRing = size_t{1} << 20;
+// The reader reads no nearer the writing than this, past what the decoder
+// reads back: lines another core reads while the decoder still writes or
+// reads them cost the decoder time (zstd reading its window back from text
+// the reader read took half as long again).
+constexpr size_t kLag = size_t{64} << 10;
+// A thread waiting for the other is woken once this much more can be done:
+// each wake costs about as much as unpacking a few KB.
+constexpr size_t kWake = size_t{256} << 10;
+// The most a decoder reads back (deflate's window).
+constexpr size_t kHistory = size_t{32} << 10;
+// While the writer waits for room, the reader, holding at most a quarter
+// of the ring, must find the text it waits for.
+static_assert(kRing / 4 + 2 * kWake + kStep + kHistory + kLag <= kRing);
 
 const char kEndsEarly[] = "the compressed data ends early";
 const char kDamaged[] = "the compressed data is damaged";
@@ -52,11 +68,16 @@ class Decoder {
  public:
   virtual ~Decoder() = default;
   virtual bool Step(Span& s, bool end) = 0;
+  // Bytes of the text written before the output that the decoder may
+  // still read back.
+  virtual size_t History() const { return 0; }
 };
 
 class GzipDecoder final : public Decoder {
  public:
   GzipDecoder() : st_(std::make_unique<inflate_state>()) { Reset(); }
+  // Matches are copied from the output, up to deflate's window back.
+  size_t History() const override { return kHistory; }
   bool Step(Span& s, bool end) override {
     for (;;) {
       if (st_->block_state == ISAL_BLOCK_FINISH) {
@@ -252,7 +273,7 @@ uint64_t UnpackLimit() {
 }
 
 Unpacker::Unpacker(Packing packing, int fd, std::string head, uint64_t limit)
-    : fd_(fd), wake_(eventfd(0, EFD_CLOEXEC)), limit_(limit) {
+    : text_(kRing), fd_(fd), wake_(eventfd(0, EFD_CLOEXEC)), limit_(limit) {
   packed_read_ = head.size();
   SignalsBlocked blocked;
   try {
@@ -270,7 +291,7 @@ Unpacker::~Unpacker() {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
   }
-  changed_.notify_all();
+  read_more_.notify_all();
   if (wake_ >= 0) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t w = ::write(wake_, &one, sizeof one);
@@ -303,25 +324,26 @@ size_t Unpacker::ReadPacked(char* to, size_t n) {
   }
 }
 
-std::unique_ptr<char[]> Unpacker::Room() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!spare_.empty()) {
-      std::unique_ptr<char[]> room = std::move(spare_.back());
-      spare_.pop_back();
-      return room;
-    }
-  }
-  return std::unique_ptr<char[]>(new char[kTextPiece]);
+size_t Unpacker::Readable() const {
+  return ended_ ? unpacked_ : unpacked_ - std::min(unpacked_, lag_);
 }
 
-bool Unpacker::Hand(Piece&& piece) {
+std::optional<size_t> Unpacker::Publish(size_t written, size_t lag) {
   std::unique_lock<std::mutex> lock(mu_);
-  changed_.wait(lock, [&] { return stop_ || ready_.size() < kAhead; });
-  if (stop_) return false;
-  ready_.push_back(std::move(piece));
-  changed_.notify_all();
-  return true;
+  unpacked_ = written;
+  lag_ = lag;
+  if (reader_waits_ && Readable() >= reader_wants_) unpacked_more_.notify_one();
+  // The next step needs room the reader has read through.
+  if (keep_ + text_.Size() - written < kStep) {
+    writer_wants_ = written + kStep + kWake - text_.Size();
+    while (!stop_ && keep_ < writer_wants_) {
+      writer_waits_ = true;
+      read_more_.wait(lock);
+      writer_waits_ = false;
+    }
+  }
+  if (stop_) return std::nullopt;
+  return keep_;
 }
 
 void Unpacker::Run(Packing packing, std::string head) {
@@ -331,10 +353,8 @@ void Unpacker::Run(Packing packing, std::string head) {
     std::memcpy(packed.data(), head.data(), head.size());
     Span s{reinterpret_cast<const uint8_t*>(packed.data()), head.size(), nullptr, 0};
     bool end = false;
-    uint64_t total = 0;
-    Piece piece{Room(), kTextPiece};
-    s.out = reinterpret_cast<uint8_t*>(piece.data.get());
-    s.out_n = piece.size;
+    const size_t ring = text_.Size();
+    size_t written = 0, keep = 0;
     for (;;) {
       if (s.in_n == 0 && !end) {
         s.in_n = ReadPacked(packed.data(), packed.size());
@@ -343,18 +363,22 @@ void Unpacker::Run(Packing packing, std::string head) {
         std::lock_guard<std::mutex> lock(mu_);
         if (stop_) return;
       }
-      const size_t in_before = s.in_n, out_before = s.out_n;
+      // Up to the bytes the reader still reads, and never across the
+      // ring's end, so that only the reader's lines touch the second
+      // mapping.
+      s.out = reinterpret_cast<uint8_t*>(text_.At(written));
+      s.out_n = std::min({kStep, keep + ring - written, ring - written % ring});
+      uint8_t* const out = s.out;
+      const size_t in_before = s.in_n;
       const bool done = decoder->Step(s, end);
-      const bool moved = s.in_n != in_before || s.out_n != out_before;
-      const size_t made = kTextPiece - s.out_n;
-      if (s.out_n == 0 || (done && made > 0)) {
-        total += made;
-        if (total > limit_) throw std::bad_alloc();
-        piece.size = made;
-        if (!Hand(std::move(piece))) return;
-        piece = {Room(), kTextPiece};
-        s.out = reinterpret_cast<uint8_t*>(piece.data.get());
-        s.out_n = piece.size;
+      const size_t made = static_cast<size_t>(s.out - out);
+      const bool moved = s.in_n != in_before || made > 0;
+      if (made > 0) {
+        written += made;
+        if (written > limit_) throw std::bad_alloc();
+        const std::optional<size_t> kept = Publish(written, decoder->History() + kLag);
+        if (!kept) return;
+        keep = *kept;
       }
       if (done) break;
       if (moved) continue;
@@ -375,31 +399,54 @@ void Unpacker::Run(Packing packing, std::string head) {
   }
   std::lock_guard<std::mutex> lock(mu_);
   ended_ = true;
-  changed_.notify_all();
+  unpacked_more_.notify_one();
+  // Nothing is written any more: the ring's memory goes as the reader
+  // reads on, so that little of it is left when the tree is largest.
+  text_.Free(unpacked_, keep_ + text_.Size());
+  freed_to_ = keep_;
+}
+
+size_t Unpacker::Next(size_t keep, size_t have, size_t most, bool& ended) {
+  std::unique_lock<std::mutex> lock(mu_);
+  if (keep > keep_) {
+    keep_ = keep;
+    if (writer_waits_ && keep_ >= writer_wants_) read_more_.notify_one();
+    if (ended_) {
+      text_.Free(freed_to_, keep_);
+      freed_to_ = keep_;
+    }
+  }
+  if (Readable() <= have && !ended_) {
+    reader_wants_ = have + kWake;
+    reader_waits_ = true;
+    while (Readable() < reader_wants_ && !ended_) unpacked_more_.wait(lock);
+    reader_waits_ = false;
+  }
+  const size_t readable = Readable();
+  if (readable <= have) {
+    // Cut data must not end the text as if whole: a last line cut short
+    // would be parsed as one.
+    if (failure_) std::rethrow_exception(failure_);
+    ended = true;
+    return have;
+  }
+  const size_t to = have + std::min(most, readable - have);
+  ended = ended_ && !failure_ && to == unpacked_;
+  return to;
 }
 
 size_t Unpacker::Read(char* to, size_t n) {
-  std::unique_lock<std::mutex> lock(mu_);
   size_t got = 0;
   while (got < n) {
-    changed_.wait(lock, [&] { return !ready_.empty() || ended_; });
-    if (ready_.empty()) {
-      // Cut data must not end the text as if whole: a last line cut short
-      // would be parsed as one.
-      if (failure_) std::rethrow_exception(failure_);
-      break;
+    if (read_at_ == seen_) {
+      bool ended = false;
+      seen_ = Next(read_at_, seen_, SIZE_MAX, ended);
+      if (read_at_ == seen_) break;
     }
-    Piece& front = ready_.front();
-    const size_t k = std::min(n - got, front.size - front_at_);
-    std::memcpy(to + got, front.data.get() + front_at_, k);
+    const size_t k = std::min(n - got, seen_ - read_at_);
+    std::memcpy(to + got, At(read_at_), k);
     got += k;
-    front_at_ += k;
-    if (front_at_ == front.size) {
-      spare_.push_back(std::move(front.data));
-      ready_.pop_front();
-      front_at_ = 0;
-      changed_.notify_all();
-    }
+    read_at_ += k;
   }
   return got;
 }

@@ -5,15 +5,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
+
+#include "index/text_ring.h"
 
 namespace xov::index {
 
@@ -37,7 +38,8 @@ struct UnpackError : std::runtime_error {
 uint64_t UnpackLimit();
 
 // Unpacks the data read from `fd`, `head` being the bytes already read from
-// it, on a thread of its own, a few pieces ahead of the reader.
+// it, on a thread of its own, a little ahead of the reader, into a ring the
+// reader reads the text in where it lies.
 class Unpacker {
  public:
   Unpacker(Packing packing, int fd, std::string head, uint64_t limit = UnpackLimit());
@@ -45,40 +47,55 @@ class Unpacker {
   Unpacker(const Unpacker&) = delete;
   Unpacker& operator=(const Unpacker&) = delete;
 
-  // Up to `n` unpacked bytes into `to`, waiting for them; 0 at the end.
+  // Where text position `at` lies. From the last `keep` given to Next up
+  // to what it returned, the bytes follow one another from there on.
+  const char* At(size_t at) const { return text_.At(at); }
+  // The longest run of text the reader should hold unread: a longer line
+  // is to be copied out as it is read.
+  size_t LongestHeld() const { return text_.Size() / 4; }
+  // Gives up the text before `keep` and waits until more than `have`
+  // bytes are unpacked or the text has ended. Returns the end of the bytes
+  // unpacked (at most `have + most`); `ended` when no byte follows it.
   // Throws UnpackError for damaged or cut data, std::bad_alloc when the
   // text grows past the limit.
+  size_t Next(size_t keep, size_t have, size_t most, bool& ended);
+  // Up to `n` unpacked bytes copied into `to`, waiting for them; 0 at the
+  // end. Throws as Next does.
   size_t Read(char* to, size_t n);
   // Compressed bytes read from the file so far, `head` included.
   uint64_t PackedRead() const;
 
  private:
   void Run(Packing packing, std::string head);
-  // Hands a full piece to the reader, waiting while enough wait; false
-  // when the reader has gone.
-  struct Piece {
-    std::unique_ptr<char[]> data;
-    size_t size;
-  };
-  bool Hand(Piece&& piece);
-  // A piece's room: one handed out before and read through, or a new one
-  // (its bytes not cleared: they are written before they are read).
-  std::unique_ptr<char[]> Room();
+  // Publishes `written`, of which the last `lag` bytes the reader is not
+  // to read yet, and waits until the ring has room for the next step; the
+  // reader's keep, or nothing when it has gone.
+  std::optional<size_t> Publish(size_t written, size_t lag);
+  // The text the reader may read: all of it once ended, else what lies
+  // `lag_` before the writing. Under mu_.
+  size_t Readable() const;
   // Reads compressed bytes; 0 at the end, or when told to stop.
   size_t ReadPacked(char* to, size_t n);
 
+  TextRing text_;
   int fd_;
   int wake_;  // an eventfd that stops a wait for the file
   uint64_t limit_;
   mutable std::mutex mu_;
-  std::condition_variable changed_;
-  std::deque<Piece> ready_;                     // under mu_
-  std::vector<std::unique_ptr<char[]>> spare_;  // under mu_
-  size_t front_at_ = 0;                         // bytes of ready_.front() handed out
-  bool ended_ = false;                          // under mu_: no piece follows
-  bool stop_ = false;                           // under mu_
-  std::exception_ptr failure_;                  // under mu_
-  uint64_t packed_read_ = 0;                    // under mu_
+  std::condition_variable unpacked_more_, read_more_;
+  size_t unpacked_ = 0;        // under mu_: bytes of text written
+  size_t keep_ = 0;            // under mu_: the reader reads from here on
+  size_t lag_ = 0;             // under mu_
+  size_t freed_to_ = 0;        // under mu_: once ended, the text before it is given back
+  bool reader_waits_ = false;  // under mu_, with the text it waits for
+  size_t reader_wants_ = 0;
+  bool writer_waits_ = false;  // under mu_, with the keep it waits for
+  size_t writer_wants_ = 0;
+  bool ended_ = false;             // under mu_: no byte follows unpacked_
+  bool stop_ = false;              // under mu_
+  std::exception_ptr failure_;     // under mu_
+  uint64_t packed_read_ = 0;       // under mu_
+  size_t read_at_ = 0, seen_ = 0;  // Read's place and the text it knows of
   std::thread thread_;
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/parser.h"
@@ -114,6 +115,49 @@ TEST(Unpack, EveryFormGivesThePlainTree) {
         LoadResult r = LoadBytes(root, packed, pipe, 4096);
         EXPECT_FALSE(r.listing);
         EXPECT_EQ(Rows(root), want);
+      }
+    }
+}
+
+// Every line and the position after it, as `in` reads the file `bytes`.
+std::vector<std::pair<std::string, uint64_t>> LinesOf(const std::string& bytes, size_t piece) {
+  test_support::TempFile file(bytes);
+  InputO in(piece);
+  EXPECT_TRUE(in.Open(file.Path()));
+  std::vector<std::pair<std::string, uint64_t>> lines;
+  while (!in.Ended()) {
+    const std::string_view line = in.NextLine();
+    lines.emplace_back(std::string(line), in.Position());
+  }
+  return lines;
+}
+
+// The unpacked text goes round a ring shorter than some lines: lines that
+// wrap round its end, lines longer than the ring (copied out as they are
+// read), carriage returns and the end-of-file byte read as in the plain
+// file, with the same positions.
+TEST(Unpack, LinesReadAsFromThePlainFile) {
+  const std::string ring_long(3 << 20, 'r');  // three times the ring
+  const std::string quarter(300 << 10, 'q');  // held in the ring, then copied
+  std::string wrapping;
+  for (int i = 0; i < 40000; ++i) wrapping += "line " + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"lines wrapping round", wrapping},
+      {"a line longer than the ring", "a\r\n" + ring_long + "\r\nb\n" + ring_long},
+      {"a lone carriage return inside a long line", quarter + "\r" + quarter + "\r\n" + wrapping},
+      {"the end-of-file byte", wrapping + "\x1a"},
+      {"a carriage return last", wrapping + "end\r"},
+  };
+  for (const Case& c : cases)
+    for (size_t piece : {size_t{4096}, InputO::BufSize}) {
+      const auto want = LinesOf(c.text, piece);
+      for (Pack pack : kPacks) {
+        SCOPED_TRACE(std::string(c.name) + ", " + PackName(pack) + ", " + std::to_string(piece));
+        EXPECT_EQ(LinesOf(Packed(pack, c.text), piece), want);
       }
     }
 }
