@@ -23,7 +23,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -36,6 +35,7 @@
 #include "index/blocked_signals.h"
 #include "index/listing.h"
 #include "tree/part.h"
+#include "tree/remap_list.h"
 
 namespace xov::index {
 
@@ -112,8 +112,11 @@ struct Chunk {
     size_t at, len;  // the header's path in `headers`
     Into into;
   };
-  std::deque<Block> blocks;  // grown without copies, as the part's own
-  std::string headers;
+  // Grown without copies and given back whole once linked, as the part's
+  // own records.
+  tree::RemapList<Block> blocks;
+  tree::RemapList<char> headers;
+  std::string_view Header(const Block& b) const { return {headers.begin() + b.at, b.len}; }
   std::optional<FormatError> error;
   // The part's text as a UTF-8 check, and its first line read by character
   // columns, which counts only when the whole index is UTF-8.
@@ -128,12 +131,11 @@ struct Chunk {
 
   void Begin(std::string_view header, Into into) {
     blocks.push_back({headers.size(), header.size(), into});
-    headers.append(header);
+    headers.Append(header.data(), header.size());
   }
   // The last block went after a header, and `header` is that header.
   bool RepeatsLastHeader(std::string_view header) const {
-    return !blocks.empty() && blocks.back().into == Into::Header &&
-           header == std::string_view(headers).substr(blocks.back().at, blocks.back().len);
+    return !blocks.empty() && blocks.back().into == Into::Header && header == Header(blocks.back());
   }
 };
 
@@ -556,7 +558,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         if (i % kBlocksPerReport == kBlocksPerReport - 1) report();
         const Chunk::Block& b = c.blocks[i];
-        const std::string_view path = std::string_view(c.headers).substr(b.at, b.len);
+        const std::string_view path = c.Header(b);
         switch (b.into) {
           case Chunk::Into::Root:
             if (!begun) {
@@ -588,8 +590,8 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       waiting_blocks -= c.blocks.size();
     }
     advanced.notify_all();
-    std::deque<Chunk::Block>().swap(c.blocks);
-    std::string().swap(c.headers);
+    c.blocks.Release();
+    c.headers.Release();
     if (failure) break;
     if (c.error) {
       error = c.error;

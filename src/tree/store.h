@@ -12,10 +12,14 @@
 
 #include "tree/arena.h"
 #include "tree/item.h"
+#include "tree/remap_list.h"
 
 namespace xov::tree {
 
 inline constexpr uint32_t kNoRun = UINT32_MAX;
+
+// Every directory below the top, in the order made.
+using DirList = RemapList<DirP>;
 
 // Files of one directory that lie one after another, their texts too: a
 // search scans the text of a run in one pass. A directory whose block
@@ -57,14 +61,14 @@ inline SegmentHead& HeadOf(const FileO* f) {
 // one by one would otherwise wait on a cache miss or two per probe).
 class DirTable {
  public:
-  DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name);
+  DirP Find(const DirList& dirs, const DirO* mum, std::string_view name);
   // Adds dirs.back() unless its parent has a subdirectory of that name.
   // The slot is looked at only a few additions later, when its cache line
   // has come in (a block of many directories adds them in a row); Find
   // enters what waits first.
-  void Add(const std::vector<DirP>& dirs);
+  void Add(const DirList& dirs);
   // Makes room for `more` directories without growing step by step.
-  void Reserve(const std::vector<DirP>& dirs, size_t more);
+  void Reserve(const DirList& dirs, size_t more);
   void Clear();
 
  private:
@@ -74,8 +78,8 @@ class DirTable {
   };
   static uint32_t Hash(const DirO* mum, std::string_view name);
   void Grow(size_t size = 0);
-  void Enter(const std::vector<DirP>& dirs, Slot slot);
-  void EnterWaiting(const std::vector<DirP>& dirs);
+  void Enter(const DirList& dirs, Slot slot);
+  void EnterWaiting(const DirList& dirs);
   std::vector<Slot> slots_;
   size_t used_ = 0;
   static constexpr size_t kWaiting = 16;
@@ -85,8 +89,10 @@ class DirTable {
 
 struct Store {
   Arena arena;
-  std::vector<TextRun> runs;  // in the order their first files were made
-  std::vector<DirP> dirs;     // every directory below the top, in the order made
+  // Lists that grow in place (see remap_list.h): a tree of millions of
+  // directories holds them next to nothing else.
+  RemapList<TextRun> runs;  // in the order their first files were made
+  DirList dirs;
   DirTable table;
   // For a file whose next file lies elsewhere: that next file.
   std::unordered_map<const FileO*, FileP> next_apart;
