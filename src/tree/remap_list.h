@@ -1,7 +1,11 @@
-// A list of plain elements in a mapping of its own, grown by remapping: the
-// kernel moves its pages to the larger place instead of copying them, so a
-// list that grows is never in memory twice (a vector's old and new copies
-// are, while it copies), and the room past its last element takes none.
+// A list of plain elements that, once big, lies in a mapping of its own,
+// grown by remapping: the kernel moves its pages to the larger place
+// instead of copying them, so a big list that grows is never in memory
+// twice (a vector's old and new copies are, while it copies), the room past
+// its last element takes none, and its pages go back to the kernel when it
+// is released (in a thread's heap they would stay). A small list lives in
+// the heap: remapping takes the address space's lock, which threads
+// faulting pages in meanwhile wait for.
 #pragma once
 
 #include <algorithm>
@@ -13,11 +17,14 @@
 namespace xov::tree {
 
 namespace remap {
-// `bytes` (a multiple of a page) of a fresh mapping at `p`, which held
-// `had` bytes (0: none yet), its contents kept; throws std::bad_alloc.
+// Lists of up to this many bytes are in the heap.
+inline constexpr size_t kHeapMost = 256 * 1024;
+// What a list of `bytes` takes: itself in the heap, whole pages mapped.
+size_t Room(size_t bytes);
+// Room for `bytes` (a Room()) at `p`, which had `had` (0: nothing yet),
+// its contents kept; throws std::bad_alloc.
 void* Resize(void* p, size_t had, size_t bytes);
-void Unmap(void* p, size_t bytes);
-size_t PageRound(size_t bytes);
+void Free(void* p, size_t had);
 }  // namespace remap
 
 template <typename T>
@@ -58,7 +65,7 @@ class RemapList {
   void push_back(const T& value) {
     if (size_ == capacity_) {
       const T copy = value;  // `value` may lie in the list, which moves
-      reserve(capacity_ == 0 ? 1 : capacity_ * 2);
+      reserve(capacity_ == 0 ? 16 : capacity_ * 2);
       data_[size_++] = copy;
       return;
     }
@@ -74,18 +81,19 @@ class RemapList {
   // Room for `n` elements in all.
   void reserve(size_t n) {
     if (n <= capacity_) return;
-    const size_t bytes = remap::PageRound(n * sizeof(T));
-    data_ = static_cast<T*>(remap::Resize(data_, remap::PageRound(capacity_ * sizeof(T)), bytes));
+    const size_t bytes = remap::Room(n * sizeof(T));
+    data_ = static_cast<T*>(remap::Resize(data_, Had(), bytes));
     capacity_ = bytes / sizeof(T);
   }
   // Empties the list and gives its pages back.
   void Release() {
-    if (data_ != nullptr) remap::Unmap(data_, remap::PageRound(capacity_ * sizeof(T)));
+    if (data_ != nullptr) remap::Free(data_, Had());
     data_ = nullptr;
     size_ = capacity_ = 0;
   }
 
  private:
+  size_t Had() const { return remap::Room(capacity_ * sizeof(T)); }
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
