@@ -247,15 +247,23 @@ void ShapeRow(const std::string& name, const std::string& path, const std::strin
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     mb = static_cast<double>(f.tellg()) / 1e6;
   }
-  const Loaded threaded = LoadRuns(Self(), path, 1);
-  const Loaded in_order = LoadRuns(Self(), path, 1, "--child-in-order");
+  // The builds in turn, each first every other round, the best time of
+  // three: the first load after a big file was written took two to five
+  // times as long, whichever build ran it.
+  Loaded threaded, in_order, bt, bo;
+  for (int r = 0; r < 3; ++r) {
+    if (r % 2 == 1 && !before.empty())
+      LoadOnce(before, path, bt), LoadOnce(before, path, bo, "--child-in-order");
+    LoadOnce(Self(), path, threaded);
+    LoadOnce(Self(), path, in_order, "--child-in-order");
+    if (r % 2 == 0 && !before.empty())
+      LoadOnce(before, path, bt), LoadOnce(before, path, bo, "--child-in-order");
+  }
   const double t = static_cast<double>(threaded.peak_kb) / 1024;
   const double o = static_cast<double>(in_order.peak_kb) / 1024;
   std::printf("| %s | %.0f | %.1f (%.0f ms) | %.1f (%.0f ms) | %.2f |", name.c_str(), mb, t,
               threaded.Best(), o, in_order.Best(), t / o);
   if (!before.empty()) {
-    const Loaded bt = LoadRuns(before, path, 1);
-    const Loaded bo = LoadRuns(before, path, 1, "--child-in-order");
     const double bt_mb = static_cast<double>(bt.peak_kb) / 1024;
     const double bo_mb = static_cast<double>(bo.peak_kb) / 1024;
     std::printf(" %.1f (%.0f ms) | %.1f (%.0f ms) | %.2f |", bt_mb, bt.Best(), bo_mb, bo.Best(),
