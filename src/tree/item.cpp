@@ -352,8 +352,8 @@ void DirTable::Reserve(const DirList& dirs, size_t more) {
 }
 
 void DirTable::Grow(size_t size) {
-  std::vector<Slot> old(std::max<size_t>(64, std::max(size, slots_.size() * 2)), Slot{0, 0});
-  old.swap(slots_);
+  RemapList<Slot> old = std::move(slots_);
+  slots_.AssignZeros(std::max<size_t>(64, std::max(size, old.size() * 2)));
   const size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.at == 0) continue;
@@ -365,7 +365,7 @@ void DirTable::Grow(size_t size) {
 
 void DirTable::Clear() {
   waiting_from_ = waiting_n_ = 0;
-  std::vector<Slot>().swap(slots_);
+  slots_.Release();
   used_ = 0;
 }
 

@@ -85,6 +85,14 @@ class RemapList {
     data_ = static_cast<T*>(remap::Resize(data_, Had(), bytes));
     capacity_ = bytes / sizeof(T);
   }
+  // Makes the list `n` elements of zero bytes: a big one on fresh pages,
+  // of which only those written to later take memory.
+  void AssignZeros(size_t n) {
+    Release();
+    reserve(n);
+    if (Had() <= remap::kHeapMost) std::memset(static_cast<void*>(data_), 0, n * sizeof(T));
+    size_ = n;
+  }
   // Empties the list and gives its pages back.
   void Release() {
     if (data_ != nullptr) remap::Free(data_, Had());

@@ -80,7 +80,9 @@ class DirTable {
   void Grow(size_t size = 0);
   void Enter(const DirList& dirs, Slot slot);
   void EnterWaiting(const DirList& dirs);
-  std::vector<Slot> slots_;
+  // Zero is an empty slot: a table made bigger than the directories that
+  // come (equal names are not entered) takes only the pages they fill.
+  RemapList<Slot> slots_;
   size_t used_ = 0;
   static constexpr size_t kWaiting = 16;
   Slot waiting_[kWaiting];

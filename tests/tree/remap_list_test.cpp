@@ -1,6 +1,7 @@
 // The list that grows by remapping: what was pushed or appended stays in
 // place across every growth, an element of the list pushed onto it while
-// it grows included, and a released or moved-from list starts empty.
+// it grows included, a released or moved-from list starts empty, and a
+// list assigned zeros holds nothing else.
 #include "tree/remap_list.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,20 @@ TEST(RemapList, AppendsPopsReleasesAndMoves) {
   text.push_back('x');
   EXPECT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0], 'x');
+}
+
+// Zeros whatever the list held before, in the heap and in a mapping.
+TEST(RemapList, AssignZerosGivesOnlyZeros) {
+  for (const size_t n : {size_t{100}, size_t{1} << 20}) {
+    SCOPED_TRACE(n);
+    RemapList<Wide> list;
+    for (size_t i = 0; i < n; ++i) list.push_back({~uint64_t{0}, 7});
+    list.AssignZeros(n);
+    ASSERT_EQ(list.size(), n);
+    size_t zeros = 0;
+    for (const Wide& w : list) zeros += w.a == 0 && w.b == 0;
+    EXPECT_EQ(zeros, n);
+  }
 }
 
 }  // namespace
