@@ -123,6 +123,9 @@ struct Chunk {
   Utf8Check text;
   std::optional<FormatError> by_characters;
   bool ended = false;  // the index ends inside the part
+  // It ends with a block (under ":") that ran to the part's end: the block
+  // goes on in the next part when that one starts inside a block.
+  bool last_runs_on = false;
   bool short_read = false;
   std::exception_ptr failure;
   uint64_t skipped = 0;  // a listing's unreadable lines, and the first
@@ -191,6 +194,7 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell)
       tell.Ended();
       if (last) {
         c.ended = true;
+        c.last_runs_on = in.Position() >= c.end && c.end != file_size;
         break;
       }
     }
@@ -596,6 +600,13 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     if (c.error) {
       error = c.error;
       break;
+    }
+    if (c.ended && c.last_runs_on && k + 1 < chunks.size() && chunks[k + 1]->goes_on) {
+      // The index ends where its last block does, somewhere in the parts
+      // after this one, which were parsed as blocks of their own: the
+      // parse in order finds that end.
+      root.Done();
+      return false;
     }
     if (c.ended) break;
   }

@@ -219,6 +219,12 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
   std::string big_block = Tree(30, 2, 3);
   big_block.insert(big_block.find("\n\n", big_block.size() / 2) + 2,
                    "d1:\n" + one_block + "\n" + "d1:\n" + one_block.substr(0, 5000) + "\n");
+  // The last block, under ":", big enough to be cut inside: the index ends
+  // where the block does, in a later part than the one it starts in.
+  std::string big_last_block = Tree(30, 2, 3) + ":\n";
+  for (int i = 0; i < 20000; ++i)
+    big_last_block += Entry("last" + std::to_string(i), i, "in the last block") + "\n";
+  big_last_block += "\nd1:\n" + Entry("not.read", 1, "no") + "\nbad.zip   12 4  broken size\n\n";
   // Header lines with blanks, as long as an entry line: a cut may follow
   // them, and the block goes on in the header's directory.
   std::string long_headers;
@@ -253,6 +259,7 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
       {"empty root block", "\n" + Tree(60, 2, 3).substr(1)},
       {"one root block", one_block},
       {"one big block under a header, twice", big_block},
+      {"the last block cut inside", big_last_block},
       {"long header lines", long_headers},
       {"many blocks of one entry", small_blocks},
       {"nothing but empty lines", std::string(1000, '\n')},
