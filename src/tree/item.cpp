@@ -346,14 +346,19 @@ void DirTable::Enter(const DirList& dirs, Slot slot) {
 
 void DirTable::Reserve(const DirList& dirs, size_t more) {
   EnterWaiting(dirs);
-  size_t want = slots_.size();
-  while ((used_ + more) * 4 > want * 3) want = std::max<size_t>(64, want * 2);
-  if (want > slots_.size()) Grow(want);
+  expected_ = std::max(expected_, used_ + more);
+  // Where the table fills in earnest, it grows now, while it is small
+  // beside what is to come: its old and new slots are in memory together.
+  if (!slots_.empty() && used_ * 4 >= slots_.size() && expected_ * 4 > slots_.size() * 3) Grow();
 }
 
-void DirTable::Grow(size_t size) {
+void DirTable::Grow() {
+  size_t want = std::max<size_t>(64, slots_.size() * 2);
+  // The first table is small: the directories to come may all be one name.
+  if (!slots_.empty())
+    while (expected_ * 4 > want * 3) want *= 2;
   RemapList<Slot> old = std::move(slots_);
-  slots_.AssignZeros(std::max<size_t>(64, std::max(size, old.size() * 2)));
+  slots_.AssignZeros(want);
   const size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.at == 0) continue;
@@ -366,7 +371,7 @@ void DirTable::Grow(size_t size) {
 void DirTable::Clear() {
   waiting_from_ = waiting_n_ = 0;
   slots_.Release();
-  used_ = 0;
+  used_ = expected_ = 0;
 }
 
 }  // namespace xov::tree

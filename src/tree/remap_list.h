@@ -85,12 +85,13 @@ class RemapList {
     data_ = static_cast<T*>(remap::Resize(data_, Had(), bytes));
     capacity_ = bytes / sizeof(T);
   }
-  // Makes the list `n` elements of zero bytes: a big one on fresh pages,
-  // of which only those written to later take memory.
+  // Makes the list `n` elements of zero bytes, written at once: a fresh
+  // page first read and then written takes a second fault, in which the
+  // kernel flushes the translations of every core the threads run on.
   void AssignZeros(size_t n) {
     Release();
     reserve(n);
-    if (Had() <= remap::kHeapMost) std::memset(static_cast<void*>(data_), 0, n * sizeof(T));
+    std::memset(static_cast<void*>(data_), 0, n * sizeof(T));
     size_ = n;
   }
   // Empties the list and gives its pages back.

@@ -67,7 +67,10 @@ class DirTable {
   // has come in (a block of many directories adds them in a row); Find
   // enters what waits first.
   void Add(const DirList& dirs);
-  // Makes room for `more` directories without growing step by step.
+  // Up to `more` directories are to come: the table's next growth makes
+  // room for them all, not step by step, and a table that fills in earnest
+  // grows now. It grows only as directories are entered, so equal names,
+  // of which one is entered, take no room.
   void Reserve(const DirList& dirs, size_t more);
   void Clear();
 
@@ -77,13 +80,12 @@ class DirTable {
     uint32_t hash;
   };
   static uint32_t Hash(const DirO* mum, std::string_view name);
-  void Grow(size_t size = 0);
+  void Grow();
   void Enter(const DirList& dirs, Slot slot);
   void EnterWaiting(const DirList& dirs);
-  // Zero is an empty slot: a table made bigger than the directories that
-  // come (equal names are not entered) takes only the pages they fill.
-  RemapList<Slot> slots_;
+  RemapList<Slot> slots_;  // zero is an empty slot
   size_t used_ = 0;
+  size_t expected_ = 0;  // directories entered and to come
   static constexpr size_t kWaiting = 16;
   Slot waiting_[kWaiting];
   size_t waiting_from_ = 0, waiting_n_ = 0;
