@@ -211,9 +211,9 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
   std::string one_block;
   for (int i = 0; i < 20000; ++i) {
     const std::string n = std::to_string(i);
-    one_block += i % 7 == 3 ? "a_name_without_a_blank_" + n + "\r\n" + std::string(19, ' ') + "42\n"
+    one_block += i % 7 == 3 ? "a_name_without_a_blank_" + n + "\r\n" + std::string(21, ' ') + "42\n"
                  : i % 11 == 5 ? DirEntry("dir" + n, "in one block") + "\n"
-                 : i % 13 == 6 ? "short" + n + " 1\n" + std::string(20, ' ') + "7\n"
+                 : i % 13 == 6 ? "short" + n + " 1\n" + std::string(22, ' ') + "7\n"
                                : Entry("f" + n, i, "one block " + n) + "\n";
   }
   std::string big_block = Tree(30, 2, 3);
