@@ -13,7 +13,8 @@
 // With --shapes, the peak memory of loading indexes of hostile shapes (many
 // empty blocks, many directories, long names and lines; SCALE 1 is full
 // size, 0.1 a tenth) on threads beside the same load in order, and of the
-// realistic generator's indexes when --gen is given.
+// realistic generator's indexes when --gen is given; with --before, the
+// earlier build's peaks of the same files beside them.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -238,43 +239,66 @@ const Shape kShapes[] = {
      }},
 };
 
-void ShapeRow(const std::string& name, const std::string& path) {
+// One shape's row: peaks threaded and in order, and with `before` the same
+// two of the earlier build, loaded in turn with this one.
+void ShapeRow(const std::string& name, const std::string& path, const std::string& before) {
   double mb = 0;
   {
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     mb = static_cast<double>(f.tellg()) / 1e6;
   }
-  const Loaded threaded = LoadRuns(Self(), path, 1);
-  const Loaded in_order = LoadRuns(Self(), path, 1, "--child-in-order");
+  // The builds in turn, each first every other round, the best time of
+  // three: the first load after a big file was written took two to five
+  // times as long, whichever build ran it.
+  Loaded threaded, in_order, bt, bo;
+  for (int r = 0; r < 3; ++r) {
+    if (r % 2 == 1 && !before.empty())
+      LoadOnce(before, path, bt), LoadOnce(before, path, bo, "--child-in-order");
+    LoadOnce(Self(), path, threaded);
+    LoadOnce(Self(), path, in_order, "--child-in-order");
+    if (r % 2 == 0 && !before.empty())
+      LoadOnce(before, path, bt), LoadOnce(before, path, bo, "--child-in-order");
+  }
   const double t = static_cast<double>(threaded.peak_kb) / 1024;
   const double o = static_cast<double>(in_order.peak_kb) / 1024;
-  std::printf("| %s | %.0f | %.1f (%.0f ms) | %.1f (%.0f ms) | %.2f |\n", name.c_str(), mb, t,
+  std::printf("| %s | %.0f | %.1f (%.0f ms) | %.1f (%.0f ms) | %.2f |", name.c_str(), mb, t,
               threaded.Best(), o, in_order.Best(), t / o);
+  if (!before.empty()) {
+    const double bt_mb = static_cast<double>(bt.peak_kb) / 1024;
+    const double bo_mb = static_cast<double>(bo.peak_kb) / 1024;
+    std::printf(" %.1f (%.0f ms) | %.1f (%.0f ms) | %.2f |", bt_mb, bt.Best(), bo_mb, bo.Best(),
+                bt_mb / bo_mb);
+  }
+  std::printf("\n");
   std::fflush(stdout);
 }
 
-void Shapes(const std::string& dir, const std::string& gen, double scale, bool keep) {
+void Shapes(const std::string& dir, const std::string& gen, const std::string& before, double scale,
+            bool keep) {
   std::printf(
       "\nPeak RSS by shape (scale %.2f): on threads from a regular file beside the same "
       "load in order\n\n",
       scale);
   std::printf(
-      "| shape | file MB | threaded MB (load) | in order MB (load) | threaded / in order |\n");
-  std::printf("|---|---:|---:|---:|---:|\n");
+      "| shape | file MB | threaded MB (load) | in order MB (load) | threaded / in order |%s\n",
+      before.empty() ? ""
+                     : " before: threaded MB (load) | before: in order MB (load) | before: "
+                       "threaded / in order |");
+  std::printf("|---|---:|---:|---:|---:|%s\n", before.empty() ? "" : "---:|---:|---:|");
   for (const Shape& shape : kShapes) {
     const std::string path = dir + "/xov_bench_shape.txt";
     {
       std::ofstream f(path, std::ios::binary);
       shape.write(f, scale);
     }
-    ShapeRow(shape.name, path);
+    ShapeRow(shape.name, path, before);
     if (!keep) std::remove(path.c_str());
   }
   if (gen.empty()) return;
   for (uint64_t files : {uint64_t{1000000}, uint64_t{10000000}}) {
     const std::string path = dir + "/xov_bench_" + std::to_string(files) + ".txt";
     MakeIndex(gen, path, files);
-    ShapeRow("generator, " + std::to_string(files) + " files", path);
+    ShapeRow("generator, " + std::to_string(files) + " files", path, before);
     if (!keep) std::remove(path.c_str());
   }
 }
@@ -353,7 +377,7 @@ int main(int argc, char** argv) {
       if (!keep) std::remove(path.c_str());
     }
     if (!depths.empty()) DeepTrees(dir, before, depths);
-    if (shapes > 0) Shapes(dir, gen, shapes, keep);
+    if (shapes > 0) Shapes(dir, gen, before, shapes, keep);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_load: %s\n", e.what());
     return 1;

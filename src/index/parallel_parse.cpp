@@ -23,7 +23,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -36,6 +35,7 @@
 #include "index/blocked_signals.h"
 #include "index/listing.h"
 #include "tree/part.h"
+#include "tree/remap_list.h"
 
 namespace xov::index {
 
@@ -112,14 +112,20 @@ struct Chunk {
     size_t at, len;  // the header's path in `headers`
     Into into;
   };
-  std::deque<Block> blocks;  // grown without copies, as the part's own
-  std::string headers;
+  // Grown without copies and given back whole once linked, as the part's
+  // own records.
+  tree::RemapList<Block> blocks;
+  tree::RemapList<char> headers;
+  std::string_view Header(const Block& b) const { return {headers.begin() + b.at, b.len}; }
   std::optional<FormatError> error;
   // The part's text as a UTF-8 check, and its first line read by character
   // columns, which counts only when the whole index is UTF-8.
   Utf8Check text;
   std::optional<FormatError> by_characters;
   bool ended = false;  // the index ends inside the part
+  // It ends with a block (under ":") that ran to the part's end: the block
+  // goes on in the next part when that one starts inside a block.
+  bool last_runs_on = false;
   bool short_read = false;
   std::exception_ptr failure;
   uint64_t skipped = 0;  // a listing's unreadable lines, and the first
@@ -128,12 +134,11 @@ struct Chunk {
 
   void Begin(std::string_view header, Into into) {
     blocks.push_back({headers.size(), header.size(), into});
-    headers.append(header);
+    headers.Append(header.data(), header.size());
   }
   // The last block went after a header, and `header` is that header.
   bool RepeatsLastHeader(std::string_view header) const {
-    return !blocks.empty() && blocks.back().into == Into::Header &&
-           header == std::string_view(headers).substr(blocks.back().at, blocks.back().len);
+    return !blocks.empty() && blocks.back().into == Into::Header && header == Header(blocks.back());
   }
 };
 
@@ -189,6 +194,7 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell)
       tell.Ended();
       if (last) {
         c.ended = true;
+        c.last_runs_on = in.Position() >= c.end && c.end != file_size;
         break;
       }
     }
@@ -556,7 +562,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         if (i % kBlocksPerReport == kBlocksPerReport - 1) report();
         const Chunk::Block& b = c.blocks[i];
-        const std::string_view path = std::string_view(c.headers).substr(b.at, b.len);
+        const std::string_view path = c.Header(b);
         switch (b.into) {
           case Chunk::Into::Root:
             if (!begun) {
@@ -588,12 +594,19 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       waiting_blocks -= c.blocks.size();
     }
     advanced.notify_all();
-    std::deque<Chunk::Block>().swap(c.blocks);
-    std::string().swap(c.headers);
+    c.blocks.Release();
+    c.headers.Release();
     if (failure) break;
     if (c.error) {
       error = c.error;
       break;
+    }
+    if (c.ended && c.last_runs_on && k + 1 < chunks.size() && chunks[k + 1]->goes_on) {
+      // The index ends where its last block does, somewhere in the parts
+      // after this one, which were parsed as blocks of their own: the
+      // parse in order finds that end.
+      root.Done();
+      return false;
     }
     if (c.ended) break;
   }

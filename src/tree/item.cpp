@@ -137,7 +137,7 @@ DirP FileO::Dir() const {
   }
   // The last of the segment's runs that starts at or before this file.
   const SegmentHead& head = HeadOf(this);
-  const std::vector<TextRun>& runs = head.store->runs;
+  const RemapList<TextRun>& runs = head.store->runs;
   const auto me = reinterpret_cast<uintptr_t>(this);
   uint32_t lo = head.first_run, hi = head.first_run + head.runs;
   while (hi - lo > 1) {
@@ -277,8 +277,8 @@ RootO::~RootO() = default;
 
 void Store::Clear() {
   arena.Release();
-  std::vector<TextRun>().swap(runs);
-  std::vector<DirP>().swap(dirs);
+  runs.Release();
+  dirs.Release();
   table.Clear();
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
@@ -293,7 +293,7 @@ uint32_t DirTable::Hash(const DirO* mum, std::string_view name) {
   return static_cast<uint32_t>(h >> 32);
 }
 
-DirP DirTable::Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name) {
+DirP DirTable::Find(const DirList& dirs, const DirO* mum, std::string_view name) {
   EnterWaiting(dirs);
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
@@ -307,7 +307,7 @@ DirP DirTable::Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_
   }
 }
 
-void DirTable::Add(const std::vector<DirP>& dirs) {
+void DirTable::Add(const DirList& dirs) {
   const DirP d = dirs.back();
   const Slot slot{static_cast<uint32_t>(dirs.size()), Hash(d->Mum(), d->Name())};
   if (waiting_n_ == kWaiting) {
@@ -320,14 +320,14 @@ void DirTable::Add(const std::vector<DirP>& dirs) {
   ++waiting_n_;
 }
 
-void DirTable::EnterWaiting(const std::vector<DirP>& dirs) {
+void DirTable::EnterWaiting(const DirList& dirs) {
   for (; waiting_n_ > 0; --waiting_n_) {
     Enter(dirs, waiting_[waiting_from_]);
     waiting_from_ = (waiting_from_ + 1) % kWaiting;
   }
 }
 
-void DirTable::Enter(const std::vector<DirP>& dirs, Slot slot) {
+void DirTable::Enter(const DirList& dirs, Slot slot) {
   if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
   const DirP d = dirs[slot.at - 1];
   const size_t mask = slots_.size() - 1;
@@ -344,16 +344,21 @@ void DirTable::Enter(const std::vector<DirP>& dirs, Slot slot) {
   }
 }
 
-void DirTable::Reserve(const std::vector<DirP>& dirs, size_t more) {
+void DirTable::Reserve(const DirList& dirs, size_t more) {
   EnterWaiting(dirs);
-  size_t want = slots_.size();
-  while ((used_ + more) * 4 > want * 3) want = std::max<size_t>(64, want * 2);
-  if (want > slots_.size()) Grow(want);
+  expected_ = std::max(expected_, used_ + more);
+  // Where the table fills in earnest, it grows now, while it is small
+  // beside what is to come: its old and new slots are in memory together.
+  if (!slots_.empty() && used_ * 4 >= slots_.size() && expected_ * 4 > slots_.size() * 3) Grow();
 }
 
-void DirTable::Grow(size_t size) {
-  std::vector<Slot> old(std::max<size_t>(64, std::max(size, slots_.size() * 2)), Slot{0, 0});
-  old.swap(slots_);
+void DirTable::Grow() {
+  size_t want = std::max<size_t>(64, slots_.size() * 2);
+  // The first table is small: the directories to come may all be one name.
+  if (!slots_.empty())
+    while (expected_ * 4 > want * 3) want *= 2;
+  RemapList<Slot> old = std::move(slots_);
+  slots_.AssignZeros(want);
   const size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.at == 0) continue;
@@ -365,8 +370,8 @@ void DirTable::Grow(size_t size) {
 
 void DirTable::Clear() {
   waiting_from_ = waiting_n_ = 0;
-  std::vector<Slot>().swap(slots_);
-  used_ = 0;
+  slots_.Release();
+  used_ = expected_ = 0;
 }
 
 }  // namespace xov::tree

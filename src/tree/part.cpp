@@ -123,12 +123,12 @@ void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_t
 void Part::GiveTo(DirO& top) {
   Store& tree = *top.store_;
   tree.next_apart.merge(store_->next_apart);
-  std::vector<TextRun>().swap(store_->runs);
-  std::vector<DirP>().swap(store_->dirs);
+  store_->runs.Release();
+  store_->dirs.Release();
   store_->table.Clear();
   std::unordered_map<const FileO*, FileP>().swap(store_->next_apart);
   tree.parts.push_back(std::move(store_));
-  blocks_.clear();
+  blocks_.Release();
   holder_.reset();
 }
 

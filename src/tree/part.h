@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "tree/arena.h"
 #include "tree/block_pool.h"
 #include "tree/item.h"
+#include "tree/remap_list.h"
 
 namespace xov::tree {
 
@@ -66,9 +66,10 @@ class Part {
   };
   std::unique_ptr<Store> store_;
   std::unique_ptr<Holder> holder_;
-  // A deque: grown without copies, which would stay behind as garbage in
-  // the thread's heap while the part waits to be linked.
-  std::deque<Taken> blocks_;
+  // Grown without copies and given back whole once linked: in the
+  // thread's heap, copies and freed records would stay resident (a thread
+  // parses several parts, each of up to some 10^5 blocks).
+  RemapList<Taken> blocks_;
 };
 
 }  // namespace xov::tree

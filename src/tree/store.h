@@ -12,10 +12,14 @@
 
 #include "tree/arena.h"
 #include "tree/item.h"
+#include "tree/remap_list.h"
 
 namespace xov::tree {
 
 inline constexpr uint32_t kNoRun = UINT32_MAX;
+
+// Every directory below the top, in the order made.
+using DirList = RemapList<DirP>;
 
 // Files of one directory that lie one after another, their texts too: a
 // search scans the text of a run in one pass. A directory whose block
@@ -57,14 +61,17 @@ inline SegmentHead& HeadOf(const FileO* f) {
 // one by one would otherwise wait on a cache miss or two per probe).
 class DirTable {
  public:
-  DirP Find(const std::vector<DirP>& dirs, const DirO* mum, std::string_view name);
+  DirP Find(const DirList& dirs, const DirO* mum, std::string_view name);
   // Adds dirs.back() unless its parent has a subdirectory of that name.
   // The slot is looked at only a few additions later, when its cache line
   // has come in (a block of many directories adds them in a row); Find
   // enters what waits first.
-  void Add(const std::vector<DirP>& dirs);
-  // Makes room for `more` directories without growing step by step.
-  void Reserve(const std::vector<DirP>& dirs, size_t more);
+  void Add(const DirList& dirs);
+  // Up to `more` directories are to come: the table's next growth makes
+  // room for them all, not step by step, and a table that fills in earnest
+  // grows now. It grows only as directories are entered, so equal names,
+  // of which one is entered, take no room.
+  void Reserve(const DirList& dirs, size_t more);
   void Clear();
 
  private:
@@ -73,11 +80,12 @@ class DirTable {
     uint32_t hash;
   };
   static uint32_t Hash(const DirO* mum, std::string_view name);
-  void Grow(size_t size = 0);
-  void Enter(const std::vector<DirP>& dirs, Slot slot);
-  void EnterWaiting(const std::vector<DirP>& dirs);
-  std::vector<Slot> slots_;
+  void Grow();
+  void Enter(const DirList& dirs, Slot slot);
+  void EnterWaiting(const DirList& dirs);
+  RemapList<Slot> slots_;  // zero is an empty slot
   size_t used_ = 0;
+  size_t expected_ = 0;  // directories entered and to come
   static constexpr size_t kWaiting = 16;
   Slot waiting_[kWaiting];
   size_t waiting_from_ = 0, waiting_n_ = 0;
@@ -85,8 +93,10 @@ class DirTable {
 
 struct Store {
   Arena arena;
-  std::vector<TextRun> runs;  // in the order their first files were made
-  std::vector<DirP> dirs;     // every directory below the top, in the order made
+  // Lists that grow in place (see remap_list.h): a tree of millions of
+  // directories holds them next to nothing else.
+  RemapList<TextRun> runs;  // in the order their first files were made
+  DirList dirs;
   DirTable table;
   // For a file whose next file lies elsewhere: that next file.
   std::unordered_map<const FileO*, FileP> next_apart;

@@ -27,9 +27,29 @@ TextFinder::TextFinder(std::string_view sub, bool utf8)
   if (utf8 && !Ascii(sub)) folded_ = FoldedCharacters(sub);
 }
 
+namespace {
+// Whether t[at] begins a character of t read from its start as UTF-8: it
+// lies inside no valid sequence that began before it.
+bool StartsCharacter(const char* t, size_t n, size_t at) {
+  for (size_t back = 1; back <= 3 && back <= at; ++back) {
+    size_t len;
+    if (DecodeUtf8(t + at - back, n - (at - back), len) < kRawByte && len > back) return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool TextFinder::In(std::string_view text) const {
   if (folded_.empty()) return IsInStr(sub_, text);
-  return NextFolded(text.data(), text.size(), 0) < text.size();
+  const char* t = text.data();
+  const size_t n = text.size();
+  // A string that begins with a byte of no valid sequence may be found
+  // inside a character, whose bytes the scan does not tell apart: the
+  // text's own characters decide.
+  const bool raw = folded_.front() >= kRawByte;
+  for (size_t at = 0; (at = NextFolded(t, n, at)) < n; ++at)
+    if (!raw || StartsCharacter(t, n, at)) return true;
+  return false;
 }
 
 bool TextFinder::FoldedAt(const char* t, size_t n, size_t at) const {

@@ -56,7 +56,9 @@ class TextFinder {
   // `utf8`: the text is read as UTF-8.
   explicit TextFinder(std::string_view sub, bool utf8 = false);
   // The first position at or after `from` where the string occurs whole in
-  // t[0, n), or n. Reads no byte at or past t[n].
+  // t[0, n), or n. Reads no byte at or past t[n]. Read as UTF-8, a string
+  // that begins with a byte of no valid sequence may be found inside a
+  // character there: In and Matches, which see where a text begins, tell.
   size_t Next(const char* t, size_t n, size_t from) const;
   // The string occurs in `text`.
   bool In(std::string_view text) const;

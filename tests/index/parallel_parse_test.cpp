@@ -211,14 +211,20 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
   std::string one_block;
   for (int i = 0; i < 20000; ++i) {
     const std::string n = std::to_string(i);
-    one_block += i % 7 == 3 ? "a_name_without_a_blank_" + n + "\r\n" + std::string(19, ' ') + "42\n"
+    one_block += i % 7 == 3 ? "a_name_without_a_blank_" + n + "\r\n" + std::string(21, ' ') + "42\n"
                  : i % 11 == 5 ? DirEntry("dir" + n, "in one block") + "\n"
-                 : i % 13 == 6 ? "short" + n + " 1\n" + std::string(20, ' ') + "7\n"
+                 : i % 13 == 6 ? "short" + n + " 1\n" + std::string(22, ' ') + "7\n"
                                : Entry("f" + n, i, "one block " + n) + "\n";
   }
   std::string big_block = Tree(30, 2, 3);
   big_block.insert(big_block.find("\n\n", big_block.size() / 2) + 2,
                    "d1:\n" + one_block + "\n" + "d1:\n" + one_block.substr(0, 5000) + "\n");
+  // The last block, under ":", big enough to be cut inside: the index ends
+  // where the block does, in a later part than the one it starts in.
+  std::string big_last_block = Tree(30, 2, 3) + ":\n";
+  for (int i = 0; i < 20000; ++i)
+    big_last_block += Entry("last" + std::to_string(i), i, "in the last block") + "\n";
+  big_last_block += "\nd1:\n" + Entry("not.read", 1, "no") + "\nbad.zip   12 4  broken size\n\n";
   // Header lines with blanks, as long as an entry line: a cut may follow
   // them, and the block goes on in the header's directory.
   std::string long_headers;
@@ -253,6 +259,7 @@ TEST(ParallelParse, ShapedIndexesGiveTheSameTree) {
       {"empty root block", "\n" + Tree(60, 2, 3).substr(1)},
       {"one root block", one_block},
       {"one big block under a header, twice", big_block},
+      {"the last block cut inside", big_last_block},
       {"long header lines", long_headers},
       {"many blocks of one entry", small_blocks},
       {"nothing but empty lines", std::string(1000, '\n')},

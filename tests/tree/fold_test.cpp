@@ -55,6 +55,35 @@ TEST(Utf8Search, FoldsLettersWithASimpleLowerCase) {
   }
 }
 
+// A byte of no valid sequence is a character of its own, found where the
+// text has it as one: never among the bytes of a valid character, by the
+// entry's test and by the scans of packed text alike.
+TEST(Utf8Search, AStrayByteIsNotFoundInsideACharacter) {
+  const std::string stray = "\x9c";  // the middle byte of U+672C
+  const TextFinder finder(stray, true);
+  EXPECT_FALSE(finder.In("\xe6\x97\xa5\xe6\x9c\xac.txt"));
+  EXPECT_TRUE(finder.In("\xe6\x97\xa5\x9c\xe6\x9c\xac"));
+  EXPECT_TRUE(finder.In("\x9c\xac"));  // no sequence begins before it
+  EXPECT_FALSE(TextFinder("\x9c\xac", true).In("\xe6\x9c\xac"));
+
+  RootO root;
+  root.AddFile("\xe6\x97\xa5\xe6\x9c\xac.txt", "", 1);
+  root.AddFile("stray", "a \x9c here", 2);
+  // Right behind the text before it, which ends in a lead byte: a
+  // sequence only across the two texts.
+  root.AddFile("ends\xe6", "", 3);
+  root.AddFile("\x9c\xac", "", 4);
+  root.AddFile("\xe6\x9c\xac", "", 5);
+  std::vector<std::string> found;
+  for (ItemP i : FindAll(root, stray, true)) found.emplace_back(i->Name());
+  EXPECT_EQ(found, (std::vector<std::string>{"stray", "\x9c\xac"}));
+  std::vector<ItemP> list;
+  for (FileP f = root.FileF(); f; f = f->NextFile()) list.push_back(f);
+  EXPECT_EQ(NextMatch(list, 0, stray, true), 1);
+  EXPECT_EQ(NextMatch(list, 1, stray, true), 3);
+  EXPECT_EQ(NextMatch(list, 3, stray, true), 1);
+}
+
 TEST(Utf8Search, ListAndArchiveSearchesFoldTheSameWay) {
   RootO root;
   root.AddDir(
