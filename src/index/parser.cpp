@@ -76,6 +76,7 @@ console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& p
     // A pipe, a small file, compressed data, or a file that shrank under
     // the threads.
     root.Done();
+    root.FaultAhead(f00.Packed() == Packing::None);
     const bool listing = found.listing;
     found = {};
     found.listing = listing;

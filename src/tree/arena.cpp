@@ -164,6 +164,10 @@ void Arena::Reset() {
   cursors_[kFiles].segmented = true;
 }
 
+void Arena::FaultAhead(bool on) {
+  cursors_[kFiles].ahead = cursors_[kText].ahead = on;
+}
+
 void Arena::Release() {
   if (prefaulted_) ForgetPrefaults(this);
   prefaulted_ = false;

@@ -46,6 +46,9 @@ class Arena {
   // their blocks come from the pool they share, and no helper thread faults
   // pages in (each thread faults its own, side by side).
   void FillFrom(std::shared_ptr<BlockPool> pool) { pool_ = std::move(pool); }
+  // Whether the helper thread faults the pages of big blocks in ahead of
+  // the writes (on until the arena is released).
+  void FaultAhead(bool on);
   // What is left of the last pool blocks of an arena that is done filling,
   // for the next arena filled on the same thread to go on in: the parts one
   // thread builds one after another leave one half-used block per stream,

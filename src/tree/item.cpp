@@ -273,6 +273,10 @@ RootO::RootO() : DirO("Root directory", new Store), own_(&const_cast<Store&>(Sto
 
 RootO::~RootO() = default;
 
+void RootO::FaultAhead(bool on) {
+  own_->arena.FaultAhead(on);
+}
+
 // The storage.
 
 void Store::Clear() {

@@ -201,6 +201,11 @@ class RootO final : public DirO {
   ~RootO();
   // Frees the tree but not the root, which is left empty.
   void Done() { Clear(); }
+  // For a load that comes slower than the parse could go (compressed text
+  // at its unpacking's pace): the kernel zeroes the tree's pages while the
+  // parse waits anyway, so pages faulted in ahead would only add to the
+  // peak. Until the next Done.
+  void FaultAhead(bool on);
 
  private:
   std::unique_ptr<Store> own_;
