@@ -17,20 +17,7 @@ EntryList::EntryList(const tree::DirO& dir)
 EntryList::EntryList(std::vector<tree::ItemP> items)
     : items_(std::move(items)), size_(static_cast<int64_t>(items_.size())) {}
 
-void EntryList::Step() const {
-  ++at_;
-  if (at_ == dirs_)
-    here_ = dir_->FileF();
-  else if (here_->IsDir())
-    here_ = static_cast<tree::DirP>(here_)->NextDir();
-  else
-    here_ = static_cast<tree::FileP>(here_)->NextFile();
-  if (at_ % Stride == 0 && at_ / Stride == static_cast<int64_t>(marks_.size()))
-    marks_.push_back(here_);
-}
-
-tree::ItemP EntryList::operator[](int64_t at) const {
-  if (dir_ == nullptr) return items_[static_cast<size_t>(at)];
+tree::ItemP EntryList::Seek(int64_t at) const {
   // From the nearest mark at or before `at`, unless the walk's place is
   // nearer.
   const int64_t mark = std::min(at / Stride, static_cast<int64_t>(marks_.size()) - 1);
