@@ -5,8 +5,9 @@
 // its lines counted); and the peak memory of a load beside the unpacked
 // text; last, a listing of one directory, plain. Medians of --runs; the
 // packed files are made with the packers' tools at run time, and every
-// plain file is written again in large pieces first, so that all of them
-// lie alike in the page cache whatever wrote them.
+// plain file is written again in large pieces and synced first, so that
+// all of them lie alike in the page cache whatever wrote them. Each file's
+// first start is not timed.
 //
 //   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [ENTRIES]
 //   bench_packed --child FILE     (one load; prints its peak RSS in KB)
@@ -82,7 +83,10 @@ uint64_t Settle(const std::string& path) {
     if (std::fwrite(text.data() + at, 1, n, f) != n)
       throw std::runtime_error("cannot write " + fresh);
   }
-  if (std::fclose(f) != 0 || std::rename(fresh.c_str(), path.c_str()) != 0)
+  // On the disc before the measures: a rename over a file, unsynced, has
+  // the file system write the new one out while the first loads run.
+  const bool synced = fdatasync(fileno(f)) == 0;
+  if (std::fclose(f) != 0 || !synced || std::rename(fresh.c_str(), path.c_str()) != 0)
     throw std::runtime_error("cannot write " + path);
   return text.size();
 }
@@ -135,6 +139,10 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
       RunMs(un);  // into the page cache
       ref = MedianMs(runs, [&] { return RunMs(un); });
     }
+    // One start untimed, as each reference has its read untimed: the first
+    // start after other work (the generator, the packer) took up to twice
+    // the next ones', which with a median of 5 moved the figure by a third.
+    FirstScreenMs(xov, dir, name);
     const double screen = MedianMs(runs, [&] { return FirstScreenMs(xov, dir, name); });
     const double peak = static_cast<double>(PeakKb(dir + "/" + name)) / 1024;
     const double text = static_cast<double>(bytes) / (1 << 20);
