@@ -4,16 +4,22 @@
 // kin) or, for a plain file, the floor (the file read in 8 KiB pieces with
 // its lines counted); and the peak memory of a load beside the unpacked
 // text; last, a listing of one directory, plain. Medians of --runs; the
-// packed files are made with the packers' tools at run time.
+// packed files are made with the packers' tools at run time, and every
+// plain file is written again in large pieces and synced first, so that
+// all of them lie alike in the page cache whatever wrote them. Each file's
+// first start is not timed.
 //
 //   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [ENTRIES]
 //   bench_packed --child FILE     (one load; prints its peak RSS in KB)
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +58,37 @@ long PeakKb(const std::string& path) {
   std::string out;
   RunMs({Self(), "--child", path}, &out);
   return std::atol(out.c_str());
+}
+
+// Writes `path` again in pieces of 1 MiB. How a file was written sets how
+// its cached pages lie (a writer of 4 or 8 KiB pieces, as the listing
+// generators are, leaves pages that read a third slower than one of large
+// pieces, as the index generator's), and so both the floor and the load:
+// every plain file here is made to lie alike, so that its row compares
+// the shape's text and not its writer. Gives the size in bytes.
+uint64_t Settle(const std::string& path) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) throw std::runtime_error("cannot read " + path);
+  }
+  const std::string fresh = path + ".settled";
+  FILE* f = std::fopen(fresh.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write " + fresh);
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  constexpr size_t kPiece = size_t{1} << 20;
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, text.size() - at);
+    if (std::fwrite(text.data() + at, 1, n, f) != n)
+      throw std::runtime_error("cannot write " + fresh);
+  }
+  // On the disc before the measures: a rename over a file, unsynced, has
+  // the file system write the new one out while the first loads run.
+  const bool synced = fdatasync(fileno(f)) == 0;
+  if (std::fclose(f) != 0 || !synced || std::rename(fresh.c_str(), path.c_str()) != 0)
+    throw std::runtime_error("cannot write " + path);
+  return text.size();
 }
 
 template <class F>
@@ -102,6 +139,10 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
       RunMs(un);  // into the page cache
       ref = MedianMs(runs, [&] { return RunMs(un); });
     }
+    // One start untimed, as each reference has its read untimed: the first
+    // start after other work (the generator, the packer) took up to twice
+    // the next ones', which with a median of 5 moved the figure by a third.
+    FirstScreenMs(xov, dir, name);
     const double screen = MedianMs(runs, [&] { return FirstScreenMs(xov, dir, name); });
     const double peak = static_cast<double>(PeakKb(dir + "/" + name)) / 1024;
     const double text = static_cast<double>(bytes) / (1 << 20);
@@ -134,23 +175,19 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s\n", "shape", "file", "text MB",
                 "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text");
     ScratchDir dir("bench_packed");
-    const IndexFile ix = MakeIndex(args.gen, dir.File("00index"), entries);
-    Measure("index", dir.Path(), "00index", ix.bytes, args.runs);
-    uint64_t listing_bytes = 0;
+    MakeIndex(args.gen, dir.File("00index"), entries);
+    Measure("index", dir.Path(), "00index", Settle(dir.File("00index")), args.runs);
     if (gen_listing.empty()) {
-      listing_bytes = WriteListing(dir.File("ls-lR"), entries);
+      WriteListing(dir.File("ls-lR"), entries);
     } else {
       RunMs({"python3", gen_listing, std::to_string(entries), dir.File("ls-lR"), "--seed", "1"});
-      FILE* f = std::fopen(dir.File("ls-lR").c_str(), "rb");
-      if (f == nullptr) throw std::runtime_error("the listing generator wrote nothing");
-      std::fseek(f, 0, SEEK_END);
-      listing_bytes = static_cast<uint64_t>(std::ftell(f));
-      std::fclose(f);
+      if (access(dir.File("ls-lR").c_str(), R_OK) != 0)
+        throw std::runtime_error("the listing generator wrote nothing");
     }
-    Measure("listing", dir.Path(), "ls-lR", listing_bytes, args.runs);
+    Measure("listing", dir.Path(), "ls-lR", Settle(dir.File("ls-lR")), args.runs);
     // One directory: the threads cut it inside the directory.
-    Measure("one dir", dir.Path(), "onedir", WriteOneDirListing(dir.File("onedir"), entries),
-            args.runs, true);
+    WriteOneDirListing(dir.File("onedir"), entries);
+    Measure("one dir", dir.Path(), "onedir", Settle(dir.File("onedir")), args.runs, true);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_packed: %s\n", e.what());
     return 1;

@@ -77,7 +77,7 @@ ListViewO::~ListViewO() {
 void ListViewO::Run() {
   BuildList();
   if (Start != nullptr) {
-    ShownCur = std::find(Items.begin(), Items.end(), Start) - Items.begin();
+    ShownCur = Items.Find(Start);
     if (ShownCur == Count) ShownCur = 0;
   }
   Leave = false;
@@ -102,7 +102,7 @@ void ListViewO::Run() {
 
 void ListViewO::BuildList() {
   if (Dir != nullptr) FillItems();
-  Count = static_cast<int64_t>(Items.size());
+  Count = Items.Size();
   ShownTop = 0;
   ShownCur = 0;
 }
@@ -110,24 +110,23 @@ void ListViewO::BuildList() {
 void ListViewO::FillItems() {
   Shown = Browser.Order;
   if (Shown == tree::EntryOrder::Index) {
-    Items.clear();
-    Items.reserve(static_cast<size_t>(Dir->DirNr()) + Dir->FileNr());
-    for (tree::DirP d = Dir->DirF(); d; d = d->NextDir()) Items.push_back(d);
-    for (tree::FileP f = Dir->FileF(); f; f = f->NextFile()) Items.push_back(f);
+    // Walked in the tree's own lists as the view goes: a directory of
+    // millions of files opens without a list of them all.
+    Items = EntryList(*Dir);
     return;
   }
   // Each directory is sorted once in each order; a later visit copies it.
   auto [at, fresh] = Browser.Sorted.try_emplace({Dir, Shown});
   if (fresh) at->second = tree::EntriesInOrder(*Dir, Shown, tree::LocalToday());
-  Items = at->second;
+  Items = EntryList(at->second);
 }
 
 void ListViewO::FollowOrder() {
   if (Dir == nullptr || Shown == Browser.Order) return;
-  const tree::ItemP on_bar = Items[static_cast<size_t>(Cur)];
+  const tree::ItemP on_bar = Items[Cur];
   const int64_t bar_row = Cur - Top;
   FillItems();
-  Cur = std::find(Items.begin(), Items.end(), on_bar) - Items.begin();
+  Cur = Items.Find(on_bar);
   // The bar's entry stays on its row where the list allows.
   Top = std::max<int64_t>(0, Cur - bar_row);
 }
@@ -162,7 +161,7 @@ void ListViewO::PickList() {
   const tree::FileO* f = ShowPickList(Root, *this);
   if (Quit || f == nullptr) return;
   if (Dir == f->Dir()) {
-    Cur = std::find(Items.begin(), Items.end(), f) - Items.begin();
+    Cur = Items.Find(f);
     return;
   }
   {
@@ -173,8 +172,7 @@ void ListViewO::PickList() {
 }
 
 void ListViewO::FreeList() {
-  Items.clear();
-  Items.shrink_to_fit();
+  Items.Clear();
 }
 
 int ListViewO::ListRows() const {
@@ -205,7 +203,7 @@ void ListViewO::ShowBar() {
 }
 
 void ListViewO::ShowEntry(int64_t at, int row, bool highlighted) {
-  const tree::ItemP e = Items[static_cast<size_t>(at)];
+  const tree::ItemP e = Items[at];
   e->Show(row, highlighted);
   // Found entries on a wide screen: each row ends with its entry's
   // directory, dimmed, so that equal names in different places differ.
@@ -241,7 +239,7 @@ void ListViewO::ShowAfresh() {
 }
 
 void ListViewO::ShowDir(int64_t at) {
-  const tree::DirO* shown = Dir != nullptr ? Dir : Items[static_cast<size_t>(at)]->Mum();
+  const tree::DirO* shown = Dir != nullptr ? Dir : Items[at]->Mum();
   Status.SetDir(shown->FName());
 }
 
@@ -368,7 +366,7 @@ void ListViewO::OpenDir() {
 }
 
 bool ListViewO::IsDir(int64_t at) const {
-  return Items[static_cast<size_t>(at)]->IsDir();
+  return Items[at]->IsDir();
 }
 
 void ListViewO::FindEverywhere() {
@@ -387,7 +385,7 @@ void ListViewO::FindEverywhere() {
 }
 
 void ListViewO::EnterAction() {
-  Items[static_cast<size_t>(ShownCur)]->Select();
+  Items[ShownCur]->Select();
   // A quit while a window of the pick was open ends the run undrawn.
   if (Quit) return;
   if (IsDir(ShownCur)) {
@@ -417,7 +415,7 @@ void ListViewO::Mouse(KeyStroke k) {
 
 tree::FileO* ListViewO::PickedFileHere() {
   if (IsDir(ShownCur)) return nullptr;
-  auto* f = static_cast<tree::FileO*>(Items[static_cast<size_t>(ShownCur)]);
+  auto* f = static_cast<tree::FileO*>(Items[ShownCur]);
   return IsMarked(*f) ? f : nullptr;
 }
 
@@ -469,7 +467,7 @@ void ListViewO::LetterJump(const KeyStroke& k) {
   int64_t at = Cur;
   for (;;) {
     at = at + 1 == Count ? 0 : at + 1;
-    std::string_view name = Items[static_cast<size_t>(at)]->Name();
+    std::string_view name = Items[at]->Name();
     if (!name.empty() &&
         (folded ? tree::FirstFolded(name) : Upper(static_cast<uint8_t>(name.front()))) == want)
       break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser/backdrop.h"
+#include "browser/entry_list.h"
 #include "browser/session.h"
 #include "browser/status_line.h"
 #include "console/platform.h"
@@ -123,7 +124,7 @@ class ListViewO final : public Backdrop {
   tree::DirO* Dir;  // null for found entries
   const tree::DirO& Root;
   ListViewO* Outer;  // the view this one runs inside
-  std::vector<tree::ItemP> Items;
+  EntryList Items;
   int64_t Count = 0;
   int64_t Top = 0;       // entry wanted on the top row
   int64_t ShownTop = 0;  // entry on the top row as last drawn

@@ -183,8 +183,17 @@ std::optional<std::string> AskFindAll(Backdrop& back) {
   return AskText(back, "  Find all: ");
 }
 
-int64_t SearchNext(std::span<const tree::ItemP> items, int64_t cur) {
-  return tree::NextMatch(items, cur, SStr, ViewEncoding() == Encoding::Utf8);
+int64_t SearchNext(const EntryList& items, int64_t cur) {
+  const bool utf8 = ViewEncoding() == Encoding::Utf8;
+  const tree::DirO* dir = items.Owner();
+  if (dir == nullptr) return tree::NextMatch(items.Vector(), cur, SStr, utf8);
+  if (!SStr.empty()) return tree::NextMatch(*dir, cur, SStr, utf8);
+  // The empty string matches an entry whose name or description is empty.
+  int64_t at = cur;
+  do {
+    at = at + 1 == items.Size() ? 0 : at + 1;
+  } while (at != cur && !items[at]->Matches(SStr));
+  return at;
 }
 
 }  // namespace xov::browser

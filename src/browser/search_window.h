@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "browser/backdrop.h"
-#include "tree/item.h"
+#include "browser/entry_list.h"
 
 namespace xov::browser {
 
@@ -23,6 +22,6 @@ std::optional<std::string> AskFindAll(Backdrop& back);
 
 // The entry after `cur`, wrapping, that matches SStr; `cur` itself, which
 // is never tested, when no other entry does.
-int64_t SearchNext(std::span<const tree::ItemP> items, int64_t cur);
+int64_t SearchNext(const EntryList& items, int64_t cur);
 
 }  // namespace xov::browser

@@ -4,6 +4,7 @@
 #include "index/listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -248,10 +249,73 @@ size_t DateFields(const Fields& fs, size_t k) {
   return 0;
 }
 
-int64_t Number(std::string_view s) {
-  int64_t v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
+// The size field `s` into `size`: 1 to 19 digits, else false. It lies in
+// `line` (which is not copied), and up to eight digits with eight bytes of
+// the line before its end they are read as one word, tested and combined
+// in three steps: a loop over the digits mispredicted its end, the sizes'
+// widths varying from line to line.
+bool SizeField(std::string_view s, std::string_view line, int64_t& size) {
+  if (s.empty() || s.size() > 19) return false;
+  const char* end = s.data() + s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (s.size() <= 8 && end - line.data() >= 8) {
+      constexpr uint64_t kZeros = 0x3030303030303030u, kHigh = 0xF0F0F0F0F0F0F0F0u;
+      uint64_t v;
+      std::memcpy(&v, end - 8, 8);
+      // The bytes before the field count as leading zeros.
+      const uint64_t mine = ~uint64_t{0} << (8 * (8 - s.size()));
+      v = (v & mine) | (kZeros & ~mine);
+      // Each byte 0x30-0x39: 3 above, and 6 more leaves it so.
+      if ((v & kHigh) != kZeros || ((v + 0x0606060606060606u) & kHigh) != kZeros) return false;
+      v -= kZeros;
+      v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+      v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+      v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+      size = static_cast<int64_t>(v);
+      return true;
+    }
+  }
+  uint64_t v = 0;
+  for (char c : s) {
+    if (!Digit(c)) return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  size = static_cast<int64_t>(v);
+  return true;
+}
+
+// The entry line whose date begins at field `k` of `fs`, into `out`; false
+// when the fields there make no entry's.
+bool EntryAt(std::string_view line, const Fields& fs, size_t k, char kind, ListingLine& out) {
+  if (k >= fs.n) return false;
+  const size_t date_n = DateFields(fs, k);
+  int64_t size;
+  if (date_n == 0 || !AllDigits(fs[0]) || !SizeField(fs[k - 1], line, size)) return false;
+  const std::string_view last = fs[k + date_n - 1];
+  const size_t date_at = static_cast<size_t>(fs[k].data() - line.data());
+  const size_t date_end = static_cast<size_t>(last.data() - line.data()) + last.size();
+  // One blank, then the name, blanks and all.
+  if (date_end + 1 >= line.size()) return true;
+  // Kept here until the end: a field of `out` read back right after it was
+  // written waited for the store.
+  std::string_view name = line.substr(date_end + 1), target;
+  if (kind == 'l') {
+    const size_t arrow = name.find(" -> ");
+    if (arrow != std::string_view::npos) {
+      target = name.substr(arrow + 4);
+      name = name.substr(0, arrow);
+    }
+  }
+  out.date = line.substr(date_at, date_end - date_at);
+  out.name = name;
+  out.target = target;
+  out.size = size;
+  if (name.empty()) return true;
+  if (name == "." || name == "..")
+    out.kind = ListingLine::Skipped;
+  else
+    out.kind = kind == 'd' ? ListingLine::Dir : ListingLine::File;
+  return true;
 }
 }  // namespace
 
@@ -302,32 +366,7 @@ ListingLine ReadListingLine(std::string_view line) {
     // Links, owner, group, size (GNU, the more common, first) or links,
     // owner, size (BSD). At most one can match: the field before a date
     // is the size, all digits, which no date begins with.
-    for (size_t k : {size_t{4}, size_t{3}}) {
-      if (k >= fs.n) continue;
-      const size_t date_n = DateFields(fs, k);
-      if (date_n == 0 || !AllDigits(fs[0]) || !AllDigits(fs[k - 1], 1, 19)) continue;
-      const std::string_view last = fs[k + date_n - 1];
-      const size_t date_at = static_cast<size_t>(fs[k].data() - line.data());
-      const size_t date_end = static_cast<size_t>(last.data() - line.data()) + last.size();
-      // One blank, then the name, blanks and all.
-      if (date_end + 1 >= line.size()) return out;
-      out.date = line.substr(date_at, date_end - date_at);
-      out.name = line.substr(date_end + 1);
-      out.size = Number(fs[k - 1]);
-      if (kind == 'l') {
-        const size_t arrow = out.name.find(" -> ");
-        if (arrow != std::string_view::npos) {
-          out.target = out.name.substr(arrow + 4);
-          out.name = out.name.substr(0, arrow);
-        }
-      }
-      if (out.name.empty()) return out;
-      if (out.name == "." || out.name == "..")
-        out.kind = ListingLine::Skipped;
-      else
-        out.kind = kind == 'd' ? ListingLine::Dir : ListingLine::File;
-      return out;
-    }
+    if (!EntryAt(line, fs, 4, kind, out)) EntryAt(line, fs, 3, kind, out);
     return out;
   }
   if (IsTotal(line)) {

@@ -27,11 +27,11 @@ const DirO* ListOwner(std::span<const ItemP> items) {
 }
 
 // The first index in [lo, hi) of `d`'s list whose entry matches, or -1.
-int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int64_t hi,
-                    const TextFinder& finder) {
+int64_t FirstInList(const DirO& d, int64_t lo, int64_t hi, const TextFinder& finder) {
   const int64_t dirs = d.DirNr();
-  for (int64_t i = lo; i < std::min(hi, dirs); ++i)
-    if (finder.Matches(*items[static_cast<size_t>(i)])) return i;
+  int64_t i = 0;
+  for (DirP sub = d.DirF(); sub != nullptr && i < std::min(hi, dirs); sub = sub->NextDir(), ++i)
+    if (i >= lo && finder.Matches(*sub)) return i;
   const Store& st = d.Storage();
   int64_t base = dirs;  // list index of the run's first file
   for (uint32_t r = d.RunF(); r != kNoRun && base < hi; r = st.runs[r].next) {
@@ -48,7 +48,17 @@ int64_t FirstInList(const DirO& d, std::span<const ItemP> items, int64_t lo, int
   return -1;
 }
 
+int64_t NextInList(const DirO& d, int64_t cur, const TextFinder& finder) {
+  int64_t at = FirstInList(d, cur + 1, d.DirNr() + int64_t{d.FileNr()}, finder);
+  if (at < 0) at = FirstInList(d, 0, cur, finder);
+  return at < 0 ? cur : at;
+}
+
 }  // namespace
+
+int64_t NextMatch(const DirO& dir, int64_t cur, std::string_view s, bool utf8) {
+  return NextInList(dir, cur, TextFinder(s, utf8));
+}
 
 int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s, bool utf8) {
   const int64_t count = static_cast<int64_t>(items.size());
@@ -61,11 +71,7 @@ int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s,
     }
   }
   const TextFinder finder(s, utf8);
-  if (const DirO* d = ListOwner(items)) {
-    int64_t at = FirstInList(*d, items, cur + 1, count, finder);
-    if (at < 0) at = FirstInList(*d, items, 0, cur, finder);
-    return at < 0 ? cur : at;
-  }
+  if (const DirO* d = ListOwner(items)) return NextInList(*d, cur, finder);
   int64_t at = cur;
   for (;;) {
     at = at + 1 == count ? 0 : at + 1;

@@ -19,4 +19,8 @@ namespace xov::tree {
 // read as UTF-8, its letters beyond ASCII compared without case too.
 int64_t NextMatch(std::span<const ItemP> items, int64_t cur, std::string_view s, bool utf8 = false);
 
+// The same over `dir`'s own list (its subdirectories, then its files), by
+// place in it, with no list of entries made; `s` is not empty.
+int64_t NextMatch(const DirO& dir, int64_t cur, std::string_view s, bool utf8 = false);
+
 }  // namespace xov::tree

@@ -313,6 +313,64 @@ TEST_F(ListViewTest, ALargeDirectoryCountsPastTheOldLimits) {
   EXPECT_EQ(fr[2].Cols(25, 1, 14), " Pos: 1/1200  ");
 }
 
+// Thousands of entries, subdirectories first: the view walks the tree's
+// lists as it goes, so far moves, moves back, wrapping searches and a
+// change of order must all land where the whole list says.
+TEST_F(ListViewTest, EveryMoveInAHugeDirectoryLandsOnItsEntry) {
+  struct Case {
+    const char* what;
+    std::vector<KeyStroke> keys;
+    std::string pos, bar_name;
+  } cases[] = {
+      {"End", {KeyStroke::Ext(EndK)}, "3003/3003", "f2999"},
+      {"End, PgUp, Up",
+       {KeyStroke::Ext(EndK), KeyStroke::Ext(PgUp), KeyStroke::Ext(Up)},
+       "2979/3003",
+       "f2975"},
+      {"End, Home, Down",
+       {KeyStroke::Ext(EndK), KeyStroke::Ext(Home), KeyStroke::Ext(Down)},
+       "2/3003",
+       "d1"},
+      {"letter jump wraps to the directories",
+       {KeyStroke::Ext(EndK), KeyStroke::Chr('d')},
+       "1/3003",
+       "d0"},
+      {"search far on",
+       {KeyStroke::Ext(AltS), KeyStroke::Chr('2'), KeyStroke::Chr('5'), KeyStroke::Chr('0'),
+        KeyStroke::Chr('1'), KeyStroke::Chr(Enter)},
+       "2505/3003",
+       "f2501"},
+      {"search wraps to the start",
+       {KeyStroke::Ext(EndK), KeyStroke::Ext(AltS), KeyStroke::Chr('0'), KeyStroke::Chr('0'),
+        KeyStroke::Chr('1'), KeyStroke::Chr(Enter)},
+       "5/3003",
+       "f001"},
+      {"the empty string finds a directory without a description",
+       {KeyStroke::Ext(PgDn), KeyStroke::Ext(AltS), KeyStroke::Chr(Enter)},
+       "1/3003",
+       "d0"},
+      {"round the orders back to the index's",
+       {KeyStroke::Ext(EndK), KeyStroke::Ext(Up), KeyStroke::Ext(AltO), KeyStroke::Ext(AltO),
+        KeyStroke::Ext(AltO), KeyStroke::Ext(Del)},
+       "3002/3003",
+       "f2998"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    for (const char* d : {"d0", "d1", "d2"}) root.AddDir(d, "");
+    AddNumberedFiles(root, 3000);
+    for (KeyStroke k : c.keys) screen.Push(k);
+    Browse();
+    const Frame& f = Last();
+    ASSERT_NE(f.BarRow(), 0);
+    std::string field = Trim(f.Cols(25, 1, 14));
+    field = field.substr(field.find_last_of(' ') + 1);
+    EXPECT_EQ(field, c.pos);
+    EXPECT_EQ(Trim(f.Cols(f.BarRow(), 1, 6)), c.bar_name);
+  }
+}
+
 TEST_F(ListViewTest, AFailedAppendIsToldUntilAKeyThenBrowsingGoesOn) {
   AddNumberedFiles(root, 30);
   append_failure = "No space left on device";

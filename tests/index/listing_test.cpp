@@ -184,6 +184,49 @@ TEST(Listing, SizesFromTwoGibibytesLoadInKilobytes) {
   }
 }
 
+// The size field of every width, read eight digits at a time up to eight:
+// each byte checked, wherever it stands, and digits right before the field
+// (a numeric group) left out of it.
+TEST(Listing, TheSizeFieldOfEveryWidth) {
+  struct Case {
+    const char* group;
+    const char* size;
+    int64_t kept;  // what Size() gives; -1: the line is not an entry
+  };
+  const Case cases[] = {
+      {"g", "0", 0},
+      {"g", "7", 7},
+      {"1000", "5", 5},
+      {"9999999", "42", 42},
+      {"g", "1234567", 1234567},
+      {"99", "12345678", 12345678},
+      {"g", "00001234", 1234},
+      {"g", "99999999", 99999999},
+      {"g", "123456789", 123456789},
+      {"g", "1234567890123", int64_t{1205632705} * 1024},
+      {"g", "9223372036854775807", int64_t{2147483647} * 1024},  // 19 digits, the most
+      {"g", "12345678901234567890", -1},                         // 20
+      {"g", "x2345678", -1},
+      {"g", "1234x678", -1},
+      {"g", "1234567/", -1},  // the bytes either side of the digits
+      {"g", ":2345678", -1},
+      {"g", "12a", -1},
+      {"g", "123456789x", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + c.size);
+    Loaded l = Load(std::string("total 1\n-rw-r--r-- 1 o ") + c.group + " " + c.size +
+                    " Jan 12  2019 f\n");
+    if (c.kept < 0) {
+      EXPECT_TRUE(l.rows.empty());
+      EXPECT_EQ(l.result.skipped, 1u);
+    } else {
+      ASSERT_EQ(l.rows.size(), 1u);
+      EXPECT_EQ(l.rows[0].size, c.kept);
+    }
+  }
+}
+
 TEST(Listing, AHeaderOfAnUnlistedDirectoryMakesItAndItsParents) {
   Loaded l = Load(
       ".:\ntotal 1\n-rw-r--r-- 1 o g 1 Jan 1  2000 a\n\n"

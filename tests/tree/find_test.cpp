@@ -129,6 +129,24 @@ TEST(PackedSearch, AgreesWithThePlainSearchAcrossRuns) {
   }
 }
 
+// The search over a directory itself, with no list of its entries made:
+// subdirectories first, then files in several runs, from any place.
+TEST(PackedSearch, TheDirectoryFormAgreesWithThePlainSearch) {
+  RootO root;
+  DirP d = root.FindDir("d");
+  DirP other = root.FindDir("other");
+  for (const char* sub : {"zipdir", "plain", "needles"}) d->AddDir(sub, "");
+  d->FindDir("plain")->AddFile("zip", "", 1);  // below, not in the list
+  for (int i = 0; i < 3000; ++i)
+    (i / 40 % 4 == 3 ? other : d)
+        ->AddFile((i % 7 ? "f" : "zip") + std::to_string(i), i % 11 ? "" : "needle", i);
+  const std::vector<ItemP> list = List(*d);
+  const auto last = static_cast<int64_t>(list.size()) - 1;
+  for (std::string_view s : {"zip", "NEEDLE", "dir", "f29", "absent", "zip2996"})
+    for (int64_t cur : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{700}, last})
+      EXPECT_EQ(NextMatch(*d, cur, s), PlainNext(list, cur, s)) << s << " after " << cur;
+}
+
 TEST(PackedSearch, AnyOtherListIsSearchedEntryByEntry) {
   RootO root;
   root.AddDir("sub", "zip dir");
