@@ -190,8 +190,7 @@ int RunKeys(const std::string& path, const FlatIndex& ix, int runs) {
   std::printf("one directory of %llu files, %.1f MB; load %.0f ms\n",
               static_cast<unsigned long long>(ix.files), static_cast<double>(ix.bytes) / 1e6,
               load_ms);
-  std::printf("open the directory (to the first screen): %.2f ms\n\n",
-              screen.FirstReadMs(start));
+  std::printf("open the directory (to the first screen): %.2f ms\n\n", screen.FirstReadMs(start));
   std::printf("%-48s %9s %9s  %s\n", "key (time to handle, headless)", "median ms", "max ms",
               "target 50 ms");
   const KeyFigure* slowest = nullptr;

@@ -280,7 +280,9 @@ bool SizeField(std::string_view s, std::string_view line, int64_t& size) {
     if (!Digit(c)) return false;
     v = v * 10 + static_cast<uint64_t>(c - '0');
   }
-  size = static_cast<int64_t>(v);
+  // Nineteen digits may pass what an int64_t holds: such a size is the
+  // most the tree keeps anyway.
+  size = static_cast<int64_t>(std::min<uint64_t>(v, INT64_MAX));
   return true;
 }
 

@@ -139,14 +139,15 @@ std::vector<std::pair<std::string, uint64_t>> LinesOf(const std::string& bytes, 
 TEST(Unpack, LinesReadAsFromThePlainFile) {
   const std::string ring_long(3 << 20, 'r');  // three times the ring
   const std::string quarter(300 << 10, 'q');  // held in the ring, then copied
-  std::string wrapping;
+  std::string wrapping;                       // 469 KB
   for (int i = 0; i < 40000; ++i) wrapping += "line " + std::to_string(i) + "\r\n";
   struct Case {
     const char* name;
     std::string text;
   };
   const Case cases[] = {
-      {"lines wrapping round", wrapping},
+      // Round the ring's end four times, at another place in a line each time.
+      {"lines wrapping round", wrapping + wrapping + wrapping + "a" + wrapping + "bc" + wrapping},
       {"a line longer than the ring", "a\r\n" + ring_long + "\r\nb\n" + ring_long},
       {"a lone carriage return inside a long line", quarter + "\r" + quarter + "\r\n" + wrapping},
       {"the end-of-file byte", wrapping + "\x1a"},
