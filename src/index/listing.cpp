@@ -3,6 +3,8 @@
 // lines the owner only, so the date is looked for where either puts it.
 #include "index/listing.h"
 
+#include "index/eight_digits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -252,7 +254,7 @@ size_t DateFields(const Fields& fs, size_t k) {
 // The size field `s` into `size`: 1 to 19 digits, else false. It lies in
 // `line` (which is not copied), and up to eight digits with eight bytes of
 // the line before its end they are read as one word, tested and combined
-// in three steps: a loop over the digits mispredicted its end, the sizes'
+// at once: a loop over the digits mispredicted its end, the sizes'
 // widths varying from line to line.
 bool SizeField(std::string_view s, std::string_view line, int64_t& size) {
   if (s.empty() || s.size() > 19) return false;
@@ -267,11 +269,7 @@ bool SizeField(std::string_view s, std::string_view line, int64_t& size) {
       v = (v & mine) | (kZeros & ~mine);
       // Each byte 0x30-0x39: 3 above, and 6 more leaves it so.
       if ((v & kHigh) != kZeros || ((v + 0x0606060606060606u) & kHigh) != kZeros) return false;
-      v -= kZeros;
-      v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-      v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-      v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-      size = static_cast<int64_t>(v);
+      size = static_cast<int64_t>(EightDigits(v));
       return true;
     }
   }

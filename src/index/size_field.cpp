@@ -1,6 +1,7 @@
 // Reading the size field of an entry line.
 #include "index/size_field.h"
 
+#include "index/eight_digits.h"
 #include "index/utf8_check.h"
 
 #include <algorithm>
@@ -20,15 +21,6 @@ bool IsDigit(char c) {
 }
 
 #if defined(__SSE2__)
-// Eight ASCII digits, the first in the lowest byte, as their value.
-uint64_t EightDigits(uint64_t v) {
-  v -= 0x3030303030303030ULL;
-  v = v * 10 + (v >> 8);
-  return (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-          (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
-         32;
-}
-
 // The common case without a branch per digit: a line that reaches column 23
 // and a run of 1 to 8 digits. Gives -1 when the slow path must decide.
 int64_t QuickSize(const char* p) {
