@@ -76,7 +76,12 @@ console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& p
     // A pipe, a small file, compressed data, or a file that shrank under
     // the threads.
     root.Done();
-    root.FaultAhead(f00.Packed() == Packing::None);
+    // Compressed text comes at its unpacking's pace. zstd's is nearly the
+    // parse's own, and the faults of small pages would set the pace there;
+    // the others leave the parse waiting far longer than the faults take.
+    const Packing packing = f00.Packed();
+    root.FaultAhead(packing == Packing::None);
+    root.HugePages(packing == Packing::None || packing == Packing::Zstd);
     const bool listing = found.listing;
     found = {};
     found.listing = listing;

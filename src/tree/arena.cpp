@@ -97,7 +97,7 @@ char* Arena::Refill(Cursor& cursor, size_t n) {
   if (size >= kHugePage) size = RoundUp(size, kHugePage);
   if (cursor.segmented) size = RoundUp(size, kSegment);
   blocks_.reserve(blocks_.size() + 1);
-  void* base = MapBlock(size, true, cursor.segmented ? kSegment : 4096);
+  void* base = MapBlock(size, huge_, cursor.segmented ? kSegment : 4096);
   blocks_.push_back({base, size});
   cursor.next = static_cast<char*>(base);
   cursor.end = cursor.next + size;
@@ -160,6 +160,7 @@ void Arena::GiveBack(const Rest& rest) {
 void Arena::Reset() {
   for (Cursor& c : cursors_) c = {};
   next_size_ = 0;
+  huge_ = true;
   cursors_[kDirs].ahead = false;
   cursors_[kFiles].segmented = true;
 }

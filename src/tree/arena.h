@@ -49,6 +49,9 @@ class Arena {
   // Whether the helper thread faults the pages of big blocks in ahead of
   // the writes (on until the arena is released).
   void FaultAhead(bool on);
+  // Whether big blocks are backed by huge pages (on until released): fewer
+  // faults, but the last block of each stream keeps a half-used one.
+  void HugePages(bool on) { huge_ = on; }
   // What is left of the last pool blocks of an arena that is done filling,
   // for the next arena filled on the same thread to go on in: the parts one
   // thread builds one after another leave one half-used block per stream,
@@ -107,6 +110,7 @@ class Arena {
   // small blocks, a big one reaches big blocks (and huge pages) soon.
   size_t next_size_ = 0;
   bool prefaulted_ = false;
+  bool huge_ = true;
   std::shared_ptr<BlockPool> pool_;
 };
 

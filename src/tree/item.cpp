@@ -277,6 +277,10 @@ void RootO::FaultAhead(bool on) {
   own_->arena.FaultAhead(on);
 }
 
+void RootO::HugePages(bool on) {
+  own_->arena.HugePages(on);
+}
+
 // The storage.
 
 void Store::Clear() {

@@ -202,10 +202,12 @@ class RootO final : public DirO {
   // Frees the tree but not the root, which is left empty.
   void Done() { Clear(); }
   // For a load that comes slower than the parse could go (compressed text
-  // at its unpacking's pace): the kernel zeroes the tree's pages while the
-  // parse waits anyway, so pages faulted in ahead would only add to the
-  // peak. Until the next Done.
+  // at its unpacking's pace), until the next Done: the kernel zeroes the
+  // tree's pages while the parse waits anyway, so pages faulted in ahead
+  // would only add to the peak, and where the wait is long small pages
+  // cost no time and leave no half-used huge page at the blocks' ends.
   void FaultAhead(bool on);
+  void HugePages(bool on);
 
  private:
   std::unique_ptr<Store> own_;
