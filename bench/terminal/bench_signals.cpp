@@ -149,14 +149,10 @@ int main(int argc, char** argv) {
     ScratchDir dir("bench_signals");
     const std::string index = dir.File("00index.txt");
     if (!given.empty()) {
-      if (symlink(given.c_str(), index.c_str()) != 0)
-        throw std::runtime_error("cannot link " + given);
+      LinkIndex(given, index);
     } else {
       std::ofstream f(index, std::ios::binary);
-      const uint64_t n = std::max<uint64_t>(1, static_cast<uint64_t>(2e6 * scale));
-      for (uint64_t i = 0; i < n; ++i) f << 'd' << i << "/\n";
-      f << "\n";
-      for (uint64_t i = 0; i < n; ++i) f << 'd' << i << ":\nf.txt                 1  x\n\n";
+      WriteOneFileDirs(f, scale);
     }
     std::vector<std::string> programs{xov::e2e::BuiltProgram("xov")};
     if (!args.before.empty()) programs.push_back(args.before);
