@@ -31,13 +31,18 @@ namespace {
 
 using test_support::ScratchDir;
 
-// The process stands stopped (state T in /proc).
-bool Stopped(pid_t pid) {
+// The process's state letter in /proc (R, S, T, Z...), 0 when it is gone.
+char State(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  std::getline(stat, line);
+  if (!std::getline(stat, line)) return 0;
   const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+// The process stands stopped.
+bool Stopped(pid_t pid) {
+  return State(pid) == 'T';
 }
 
 // The program measured: this build's, or an earlier one's (--before).
@@ -68,11 +73,8 @@ pid_t ProgramOf(const e2e::PtySession& s) {
 
 // The process has ended (or is a zombie, its memory given back).
 bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  const char state = State(pid);
+  return state == 0 || state == 'Z';
 }
 
 // The load's time from the start-up screen to the first screen.
