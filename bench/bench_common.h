@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -136,11 +137,34 @@ CommonArgs ParseArgs(int argc, char** argv, Other&& other) {
   return a;
 }
 
+// `n` times `scale`, at least one: the size of a scaled index shape.
+inline uint64_t Scaled(double n, double scale) {
+  return std::max<uint64_t>(1, static_cast<uint64_t>(n * scale));
+}
+
+// 2 M directories of one file each (`scale` times that): an index whose
+// load spends most of its time linking.
+inline void WriteOneFileDirs(std::ostream& f, double scale) {
+  const uint64_t n = Scaled(2e6, scale);
+  for (uint64_t i = 0; i < n; ++i) f << 'd' << i << "/\n";
+  f << "\n";
+  for (uint64_t i = 0; i < n; ++i) f << 'd' << i << ":\nf.txt                 1  x\n\n";
+}
+
 struct IndexFile {
   std::string path;
-  std::string kind;  // "real" (the realistic generator) or "own"
+  std::string kind;  // "real" (the realistic generator), "own" or "given"
   uint64_t bytes = 0;
 };
+
+// The size of the file at `path` in bytes (symbolic links followed).
+inline uint64_t FileBytes(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  const off_t end = lseek(fd, 0, SEEK_END);
+  ::close(fd);
+  return static_cast<uint64_t>(end);
+}
 
 // Writes an index of `files` file entries to `path` with the realistic
 // generator when there is one, else with the built-in one.
@@ -151,12 +175,18 @@ inline IndexFile MakeIndex(const std::string& gen, const std::string& path, uint
     f.bytes = WriteIndex(path, files, seed).bytes;
   } else {
     RunMs({"python3", gen, std::to_string(files), path, "--seed", std::to_string(seed)});
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("the generator wrote no " + path);
-    f.bytes = static_cast<uint64_t>(lseek(fd, 0, SEEK_END));
-    ::close(fd);
+    if (::access(path.c_str(), R_OK) != 0)
+      throw std::runtime_error("the generator wrote no " + path);
+    f.bytes = FileBytes(path);
   }
   return f;
+}
+
+// A given index (--index FILE) put at `path` as a link, so that the
+// program finds it under the name it is started with.
+inline IndexFile LinkIndex(const std::string& given, const std::string& path) {
+  if (::symlink(given.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot link " + given);
+  return IndexFile{path, "given", FileBytes(path)};
 }
 
 }  // namespace xov::bench

@@ -157,11 +157,7 @@ void DeepTrees(const std::string& dir, const std::string& before,
       for (uint64_t i = 0; i < depth; ++i) f << (i + 1 < depth ? "a/" : "a:");
       f << "\nf.txt                 1\n\n";
     }
-    double mb = 0;
-    {
-      std::ifstream f(path, std::ios::binary | std::ios::ate);
-      mb = static_cast<double>(f.tellg()) / 1e6;
-    }
+    const double mb = static_cast<double>(FileBytes(path)) / 1e6;
     Loaded now = LoadRuns(Self(), path, 1);
     std::string old = "-";
     // An earlier build kept every path: 891 MB at depth 30,000, growing
@@ -186,10 +182,6 @@ struct Shape {
   void (*write)(std::ofstream& f, double scale);
 };
 
-uint64_t Scaled(double n, double scale) {
-  return std::max<uint64_t>(1, static_cast<uint64_t>(n * scale));
-}
-
 const Shape kShapes[] = {
     {"10^7 empty blocks of one directory",
      [](std::ofstream& f, double scale) {
@@ -197,12 +189,7 @@ const Shape kShapes[] = {
        for (uint64_t i = Scaled(1e7, scale); i > 0; --i) f << "a:\n\n";
      }},
     {"2 M directories of one file each",
-     [](std::ofstream& f, double scale) {
-       const uint64_t n = Scaled(2e6, scale);
-       for (uint64_t i = 0; i < n; ++i) f << 'd' << i << "/\n";
-       f << "\n";
-       for (uint64_t i = 0; i < n; ++i) f << 'd' << i << ":\nf.txt                 1  x\n\n";
-     }},
+     [](std::ofstream& f, double scale) { WriteOneFileDirs(f, scale); }},
     {"3.7 M equal directory names, then 2,000 blocks of long descriptions",
      [](std::ofstream& f, double scale) {
        for (uint64_t i = Scaled(3.7e6, scale); i > 0; --i) f << "x/\n";
@@ -242,11 +229,7 @@ const Shape kShapes[] = {
 // One shape's row: peaks threaded and in order, and with `before` the same
 // two of the earlier build, loaded in turn with this one.
 void ShapeRow(const std::string& name, const std::string& path, const std::string& before) {
-  double mb = 0;
-  {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    mb = static_cast<double>(f.tellg()) / 1e6;
-  }
+  const double mb = static_cast<double>(FileBytes(path)) / 1e6;
   // The builds in turn, each first every other round, the best time of
   // three: the first load after a big file was written took two to five
   // times as long, whichever build ran it.

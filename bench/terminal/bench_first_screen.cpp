@@ -8,12 +8,9 @@
 //                      [ENTRIES...]
 //
 // With --index, the given index file instead of generated ones.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,16 +56,8 @@ int main(int argc, char** argv) {
                 "screen ms", "x floor", "x cat", "before ms", "x floor");
     for (uint64_t files : sizes) {
       ScratchDir dir("bench_first_screen");
-      IndexFile ix;
-      if (given.empty()) {
-        ix = MakeIndex(gen, dir.File("00index.txt"), files);
-      } else {
-        ix.path = dir.File("00index.txt");
-        if (symlink(given.c_str(), ix.path.c_str()) != 0)
-          throw std::runtime_error("cannot link " + given);
-        std::ifstream f(given, std::ios::binary | std::ios::ate);
-        ix.bytes = static_cast<uint64_t>(f.tellg());
-      }
+      const std::string path = dir.File("00index.txt");
+      const IndexFile ix = given.empty() ? MakeIndex(gen, path, files) : LinkIndex(given, path);
       ReadFloorMs(ix.path);  // brings the file into the page cache
       double floor = BestFloorMs(ix.path, runs), cat = 1e300;
       for (int r = 0; r < runs; ++r) cat = std::min(cat, CatMs(ix.path));

@@ -31,13 +31,18 @@ namespace {
 
 using test_support::ScratchDir;
 
-// The process stands stopped (state T in /proc).
-bool Stopped(pid_t pid) {
+// The process's state letter in /proc (R, S, T, Z...), 0 when it is gone.
+char State(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  std::getline(stat, line);
+  if (!std::getline(stat, line)) return 0;
   const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+// The process stands stopped.
+bool Stopped(pid_t pid) {
+  return State(pid) == 'T';
 }
 
 // The program measured: this build's, or an earlier one's (--before).
@@ -68,11 +73,8 @@ pid_t ProgramOf(const e2e::PtySession& s) {
 
 // The process has ended (or is a zombie, its memory given back).
 bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  const char state = State(pid);
+  return state == 0 || state == 'Z';
 }
 
 // The load's time from the start-up screen to the first screen.
@@ -149,14 +151,10 @@ int main(int argc, char** argv) {
     ScratchDir dir("bench_signals");
     const std::string index = dir.File("00index.txt");
     if (!given.empty()) {
-      if (symlink(given.c_str(), index.c_str()) != 0)
-        throw std::runtime_error("cannot link " + given);
+      LinkIndex(given, index);
     } else {
       std::ofstream f(index, std::ios::binary);
-      const uint64_t n = std::max<uint64_t>(1, static_cast<uint64_t>(2e6 * scale));
-      for (uint64_t i = 0; i < n; ++i) f << 'd' << i << "/\n";
-      f << "\n";
-      for (uint64_t i = 0; i < n; ++i) f << 'd' << i << ":\nf.txt                 1  x\n\n";
+      WriteOneFileDirs(f, scale);
     }
     std::vector<std::string> programs{xov::e2e::BuiltProgram("xov")};
     if (!args.before.empty()) programs.push_back(args.before);

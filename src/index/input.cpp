@@ -136,17 +136,18 @@ void InputO::NextPieceSize() {
   piece_ = piece_ == 0 ? std::min(kFirstPiece, max_piece_) : std::min(piece_ * 2, max_piece_);
 }
 
+void InputO::DropDelivered() {
+  TextRead();
+  checked_ = 0;
+  before_ = d_[pos_ - 1];
+  base_ += pos_;
+  end_ -= pos_;
+  pos_ = 0;
+}
+
 void InputO::FillFromUnpacker() {
-  // As FillBuf does, the bytes not yet delivered become the buffer's
-  // first; here no byte moves, and the buffer is where they lie.
-  if (pos_ > 0) {
-    TextRead();
-    checked_ = 0;
-    before_ = d_[pos_ - 1];
-    base_ += pos_;
-    end_ -= pos_;
-    pos_ = 0;
-  }
+  // No byte moves: the text is read where it lies in the ring.
+  if (pos_ > 0) DropDelivered();
   NextPieceSize();
   bool ended = false;
   const size_t to = unpack_->Next(base_, base_ + end_, piece_, ended);
@@ -157,7 +158,6 @@ void InputO::FillFromUnpacker() {
   if (ended) {
     AtEnd = true;
     DropEndOfFileByte();
-    scanned_ = std::min(scanned_, end_ - pos_);
   }
   // The last call comes once every compressed byte is read.
   if (on_fill_ && (got > 0 || ended)) on_fill_(unpack_->PackedRead(), packed_size_);
@@ -168,13 +168,9 @@ void InputO::FillBuf() {
   // The bytes not yet delivered move to the front; a line longer than the
   // buffer makes it grow.
   if (pos_ > 0) {
-    TextRead();
-    checked_ = 0;
-    before_ = buf_[pos_ - 1];
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    base_ += pos_;
-    end_ -= pos_;
-    pos_ = 0;
+    const size_t from = pos_;
+    DropDelivered();
+    std::memmove(buf_.data(), buf_.data() + from, end_);
   }
   NextPieceSize();
   size_t want = F >= 0 ? piece_ : 0;
@@ -209,11 +205,7 @@ void InputO::FillBuf() {
   }
   end_ += got;
   FPos += got;
-  if (AtEnd) {
-    DropEndOfFileByte();
-    // The dropped byte may have been scanned already.
-    scanned_ = std::min(scanned_, end_ - pos_);
-  }
+  if (AtEnd) DropEndOfFileByte();
   if (on_fill_ && (got > 0 || regular_)) on_fill_(FPos, FSize_);
 }
 
@@ -226,7 +218,10 @@ const Utf8Check& InputO::TextRead() {
 void InputO::DropEndOfFileByte() {
   if (!file_end_ || end_ == 0 || d_[end_ - 1] != kEndOfFile) return;
   char prior = end_ >= 2 ? d_[end_ - 2] : before_;
-  if (prior == '\n') --end_;
+  if (prior != '\n') return;
+  --end_;
+  // The dropped byte may have been scanned already.
+  scanned_ = std::min(scanned_, end_ - pos_);
 }
 
 std::string_view InputO::NextLine() {

@@ -100,12 +100,15 @@ class InputO {
   // unpacker's ring.
   void FillFromUnpacker();
   void NextPieceSize();
+  // The bytes delivered leave the buffer: the rest begin it (FillBuf moves
+  // them there), their text fed to the check first.
+  void DropDelivered();
   // Reads up to `n` bytes at the buffer's end; the count read.
   size_t ReadSome(size_t n);
   // Reads the first bytes and, for compressed data, starts its unpacking.
   void StartUnpacking();
   // At the end of the data: a DOS editor's end-of-file byte that follows
-  // the last line end is not part of the file.
+  // the last line end is not part of the file (nor of the bytes scanned).
   void DropEndOfFileByte();
   // A line that holds a lone carriage return: copied without it.
   std::string_view CopiedLine();

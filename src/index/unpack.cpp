@@ -435,20 +435,4 @@ size_t Unpacker::Next(size_t keep, size_t have, size_t most, bool& ended) {
   return to;
 }
 
-size_t Unpacker::Read(char* to, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    if (read_at_ == seen_) {
-      bool ended = false;
-      seen_ = Next(read_at_, seen_, SIZE_MAX, ended);
-      if (read_at_ == seen_) break;
-    }
-    const size_t k = std::min(n - got, seen_ - read_at_);
-    std::memcpy(to + got, At(read_at_), k);
-    got += k;
-    read_at_ += k;
-  }
-  return got;
-}
-
 }  // namespace xov::index

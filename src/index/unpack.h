@@ -59,9 +59,6 @@ class Unpacker {
   // Throws UnpackError for damaged or cut data, std::bad_alloc when the
   // text grows past the limit.
   size_t Next(size_t keep, size_t have, size_t most, bool& ended);
-  // Up to `n` unpacked bytes copied into `to`, waiting for them; 0 at the
-  // end. Throws as Next does.
-  size_t Read(char* to, size_t n);
   // Compressed bytes read from the file so far, `head` included.
   uint64_t PackedRead() const;
 
@@ -91,11 +88,10 @@ class Unpacker {
   size_t reader_wants_ = 0;
   bool writer_waits_ = false;  // under mu_, with the keep it waits for
   size_t writer_wants_ = 0;
-  bool ended_ = false;             // under mu_: no byte follows unpacked_
-  bool stop_ = false;              // under mu_
-  std::exception_ptr failure_;     // under mu_
-  uint64_t packed_read_ = 0;       // under mu_
-  size_t read_at_ = 0, seen_ = 0;  // Read's place and the text it knows of
+  bool ended_ = false;          // under mu_: no byte follows unpacked_
+  bool stop_ = false;           // under mu_
+  std::exception_ptr failure_;  // under mu_
+  uint64_t packed_read_ = 0;    // under mu_
   std::thread thread_;
 };
 

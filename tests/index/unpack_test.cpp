@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
@@ -285,8 +286,12 @@ std::string UnpackAll(const std::string& packed, uint64_t limit) {
   } closer{fd};
   Unpacker unpack(PackingOf(packed), fd, "", limit);
   std::string text;
-  char buf[50000];
-  for (size_t n; (n = unpack.Read(buf, sizeof buf)) > 0;) text.append(buf, n);
+  bool ended = false;
+  for (size_t at = 0; !ended;) {
+    const size_t to = unpack.Next(at, at, SIZE_MAX, ended);
+    text.append(unpack.At(at), to - at);
+    at = to;
+  }
   EXPECT_EQ(unpack.PackedRead(), packed.size());
   return text;
 }
