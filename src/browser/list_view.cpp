@@ -142,12 +142,7 @@ void ListViewO::NextOrder() {
   KeyStroke k;
   do {
     Browser.Order = tree::NextOrder(Browser.Order, Browser.DatesOffered);
-    FollowOrder();
-    ShownCur = Cur;
-    FitTop();
-    Status.SetPos(Cur + 1, Count);
-    DrawRows(0, ListRows() - 1);
-    ShowBar();
+    ShowAfresh();
     const std::string text = "Order: " + std::string(tree::OrderName(Browser.Order));
     auto draw = [&] { DrawNotice(text); };
     draw();
