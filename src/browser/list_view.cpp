@@ -66,7 +66,7 @@ ListViewO::ListViewO(tree::DirO& dir, const tree::FileO* start) : ListViewO(dir)
 }
 
 ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
-    : Dir(nullptr), Root(root), Outer(Browser.Innermost), Items(std::move(found)) {
+    : Dir(nullptr), Root(root), Outer(Browser.Innermost), Found(std::move(found)), Items(Found) {
   Browser.Innermost = this;
 }
 
@@ -115,7 +115,7 @@ void ListViewO::FillItems() {
     Items = EntryList(*Dir);
     return;
   }
-  // Each directory is sorted once in each order; a later visit copies it.
+  // Each directory is sorted once in each order; a later visit shows that.
   auto [at, fresh] = Browser.Sorted.try_emplace({Dir, Shown});
   if (fresh) at->second = tree::EntriesInOrder(*Dir, Shown, tree::LocalToday());
   Items = EntryList(at->second);
