@@ -3,7 +3,6 @@
 #include "browser/entry_list.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace xov::browser {
 
@@ -14,8 +13,8 @@ EntryList::EntryList(const tree::DirO& dir)
   marks_.push_back(here_);
 }
 
-EntryList::EntryList(std::vector<tree::ItemP> items)
-    : items_(std::move(items)), size_(static_cast<int64_t>(items_.size())) {}
+EntryList::EntryList(std::span<const tree::ItemP> items)
+    : items_(items), size_(static_cast<int64_t>(items.size())) {}
 
 tree::ItemP EntryList::Seek(int64_t at) const {
   // From the nearest mark at or before `at`, unless the walk's place is

@@ -1,10 +1,12 @@
 // The entries a list view shows, by place. A directory in the index's order
 // is read from the tree's own lists as far as the view looks, so that a
 // directory of millions of entries opens without a list of its own; any
-// other order, and the entries a search found, are a vector.
+// other order, and the entries a search found, are a list kept elsewhere
+// (the list shows it, never copies it).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tree/item.h"
@@ -16,7 +18,8 @@ class EntryList {
   EntryList() = default;
   // `dir`'s subdirectories, then its files, as the index lists them.
   explicit EntryList(const tree::DirO& dir);
-  explicit EntryList(std::vector<tree::ItemP> items);
+  // `items`, which outlive the list.
+  explicit EntryList(std::span<const tree::ItemP> items);
 
   int64_t Size() const { return size_; }
   // The entry at `at`, 0 <= at < Size(). Near the place looked at last,
@@ -31,8 +34,8 @@ class EntryList {
   int64_t Find(const tree::ItemO* e) const;
   // The directory whose list this is, entry for entry, when in index order.
   const tree::DirO* Owner() const { return dir_; }
-  // The entries when the list is a vector (Owner() is null).
-  const std::vector<tree::ItemP>& Vector() const { return items_; }
+  // The entries when they are kept elsewhere (Owner() is null).
+  std::span<const tree::ItemP> Vector() const { return items_; }
   void Clear() { *this = EntryList(); }
 
  private:
@@ -53,7 +56,7 @@ class EntryList {
   }
 
   const tree::DirO* dir_ = nullptr;  // null: the list is items_
-  std::vector<tree::ItemP> items_;
+  std::span<const tree::ItemP> items_;
   int64_t size_ = 0;
   int64_t dirs_ = 0;
   // In index order: every Stride-th entry as far as the lists were walked,

@@ -66,7 +66,7 @@ ListViewO::ListViewO(tree::DirO& dir, const tree::FileO* start) : ListViewO(dir)
 }
 
 ListViewO::ListViewO(const tree::DirO& root, std::vector<tree::ItemP> found)
-    : Dir(nullptr), Root(root), Outer(Browser.Innermost), Items(std::move(found)) {
+    : Dir(nullptr), Root(root), Outer(Browser.Innermost), Found(std::move(found)), Items(Found) {
   Browser.Innermost = this;
 }
 
@@ -115,7 +115,7 @@ void ListViewO::FillItems() {
     Items = EntryList(*Dir);
     return;
   }
-  // Each directory is sorted once in each order; a later visit copies it.
+  // Each directory is sorted once in each order; a later visit shows that.
   auto [at, fresh] = Browser.Sorted.try_emplace({Dir, Shown});
   if (fresh) at->second = tree::EntriesInOrder(*Dir, Shown, tree::LocalToday());
   Items = EntryList(at->second);
@@ -142,12 +142,7 @@ void ListViewO::NextOrder() {
   KeyStroke k;
   do {
     Browser.Order = tree::NextOrder(Browser.Order, Browser.DatesOffered);
-    FollowOrder();
-    ShownCur = Cur;
-    FitTop();
-    Status.SetPos(Cur + 1, Count);
-    DrawRows(0, ListRows() - 1);
-    ShowBar();
+    ShowAfresh();
     const std::string text = "Order: " + std::string(tree::OrderName(Browser.Order));
     auto draw = [&] { DrawNotice(text); };
     draw();

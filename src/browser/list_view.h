@@ -123,7 +123,8 @@ class ListViewO final : public Backdrop {
 
   tree::DirO* Dir;  // null for found entries
   const tree::DirO& Root;
-  ListViewO* Outer;  // the view this one runs inside
+  ListViewO* Outer;                // the view this one runs inside
+  std::vector<tree::ItemP> Found;  // the found entries, for Items to show
   EntryList Items;
   int64_t Count = 0;
   int64_t Top = 0;       // entry wanted on the top row

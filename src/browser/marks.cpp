@@ -2,7 +2,6 @@
 #include "browser/marks.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "browser/session.h"
 #include "tree/find.h"
@@ -49,19 +48,32 @@ bool IsMarked(const tree::FileO& f) {
   return !marked.empty() && marked.contains(&f);
 }
 
+std::vector<const tree::FileO*> FilesAtPaths(const tree::DirO& root,
+                                             std::span<const std::string> paths,
+                                             std::string_view base_dir) {
+  std::vector<const tree::FileO*> files(paths.size(), nullptr);
+  // The names wanted in each directory, with the places of the paths that
+  // want them, so that a directory's files are walked once however many of
+  // them the paths name: a long FILES.GET over a directory of a million
+  // files stays a moment's work.
+  std::unordered_map<const tree::DirO*, std::unordered_multimap<std::string_view, size_t>> wanted;
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (const Place p = PlaceOf(root, paths[i], base_dir); p.dir != nullptr)
+      wanted[p.dir].emplace(p.name, i);
+  for (auto& [dir, names] : wanted)
+    for (const tree::FileO* f = dir->FileF(); f != nullptr && !names.empty(); f = f->NextFile()) {
+      // Of two files of one name, the first is the one a lookup finds.
+      const auto [from, to] = names.equal_range(f->Name());
+      for (auto at = from; at != to; ++at) files[at->second] = f;
+      names.erase(from, to);
+    }
+  return files;
+}
+
 void MarkListed(const tree::DirO& root, std::span<const std::string> paths,
                 std::string_view base_dir) {
-  // The names wanted in each directory, so that a directory's files are
-  // walked once however many of them the file lists: a long FILES.GET over
-  // a directory of a million files stays a moment's work.
-  std::unordered_map<const tree::DirO*, std::unordered_set<std::string_view>> wanted;
-  for (const std::string& path : paths)
-    if (const Place p = PlaceOf(root, path, base_dir); p.dir != nullptr)
-      wanted[p.dir].insert(p.name);
-  for (auto& [dir, names] : wanted)
-    for (const tree::FileO* f = dir->FileF(); f != nullptr && !names.empty(); f = f->NextFile())
-      // Of two files of one name, the first is the one a lookup finds.
-      if (names.erase(f->Name()) != 0) MarkPicked(*f);
+  for (const tree::FileO* f : FilesAtPaths(root, paths, base_dir))
+    if (f != nullptr) MarkPicked(*f);
 }
 
 }  // namespace xov::browser

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tree/item.h"
 
@@ -23,6 +24,11 @@ void Unmark(const tree::FileO& f);
 // that name in its directory; null when the path names none.
 const tree::FileO* FileAtPath(const tree::DirO& root, std::string_view path,
                               std::string_view base_dir);
+// FileAtPath for each of `paths`, in their order, with each directory's
+// files walked once however many of them the paths name.
+std::vector<const tree::FileO*> FilesAtPaths(const tree::DirO& root,
+                                             std::span<const std::string> paths,
+                                             std::string_view base_dir);
 // Marks the files of the tree below `root` that `paths` name, each path as
 // an entry line gives it: `base_dir`, the directory's path, "/", the name.
 // A path that names no file of this tree marks nothing.

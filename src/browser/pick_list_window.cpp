@@ -67,10 +67,9 @@ class PickList {
 
   void Load() {
     picks_.clear();
-    for (std::string& path : CurrentPicks(&back_)) {
-      const tree::FileO* f = FileOfPick(root_, path);
-      picks_.push_back({std::move(path), f});
-    }
+    std::vector<std::string> paths = CurrentPicks(&back_);
+    const std::vector<const tree::FileO*> files = FilesOfPicks(root_, paths);
+    for (size_t i = 0; i < paths.size(); ++i) picks_.push_back({std::move(paths[i]), files[i]});
   }
 
   void Move(KeyStroke k) {

@@ -37,6 +37,11 @@ const tree::FileO* FileOfPick(const tree::DirO& root, std::string_view path) {
   return FileAtPath(root, path, store.base_dir);
 }
 
+std::vector<const tree::FileO*> FilesOfPicks(const tree::DirO& root,
+                                             std::span<const std::string> paths) {
+  return FilesAtPaths(root, paths, store.base_dir);
+}
+
 bool UnpickPath(const tree::DirO& root, std::string_view path, const tree::FileO* f,
                 Backdrop* back) {
   const std::string reason = store.unpick ? store.unpick(path) : "no selection file";

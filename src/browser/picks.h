@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ void ResetPickStore();
 std::string PickPath(const tree::FileO& f);
 // The file of the tree below `root` that a pick's path names, or null.
 const tree::FileO* FileOfPick(const tree::DirO& root, std::string_view path);
+// FileOfPick for each of `paths`, in their order, in one walk of each
+// directory they name.
+std::vector<const tree::FileO*> FilesOfPicks(const tree::DirO& root,
+                                             std::span<const std::string> paths);
 
 // Takes the pick of `path` out of the selection file and the marks off the
 // files it names (`f` among them, when given). A failure rings the bell and

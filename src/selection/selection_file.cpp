@@ -84,20 +84,27 @@ std::string WriteLine(int fd, std::string_view line, bool& torn) {
   return {};
 }
 
+// Reads the whole file from its start, chunk by chunk, into `take`.
+template <class Take>
+std::string ReadChunks(int fd, Take&& take) {
+  char buf[65536];
+  for (off_t pos = 0;;) {
+    size_t n = 0;
+    if (std::string why = ReadAt(fd, buf, sizeof buf, pos, n); !why.empty()) return why;
+    if (n == 0) return {};
+    take(std::string_view(buf, n));
+    pos += static_cast<off_t>(n);
+  }
+}
+
 // Reads the whole file: the header its new lines would fall under, and the
 // paths listed under `server_line`.
 std::string ScanFile(int fd, std::string_view server_line, std::string& header,
                      std::vector<std::string>& listed) {
   SelectionScan scan(server_line);
-  char buf[65536];
-  off_t pos = 0;
-  for (;;) {
-    size_t n = 0;
-    if (std::string why = ReadAt(fd, buf, sizeof buf, pos, n); !why.empty()) return why;
-    if (n == 0) break;
-    scan.Feed(std::string_view(buf, n));
-    pos += static_cast<off_t>(n);
-  }
+  if (std::string why = ReadChunks(fd, [&](std::string_view chunk) { scan.Feed(chunk); });
+      !why.empty())
+    return why;
   scan.Finish();
   header = scan.LastHeader();
   listed = scan.TakeListed();
@@ -235,18 +242,6 @@ std::string WithLockedFile(const std::string& path, Work&& work) {
   }
 }
 
-std::string ReadAll(int fd, std::string& text) {
-  text.clear();
-  char buf[65536];
-  for (off_t pos = 0;;) {
-    size_t n = 0;
-    if (std::string why = ReadAt(fd, buf, sizeof buf, pos, n); !why.empty()) return why;
-    if (n == 0) return {};
-    text.append(buf, n);
-    pos += static_cast<off_t>(n);
-  }
-}
-
 std::string WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -300,7 +295,9 @@ std::string SelectionFile::Unpick(std::string_view entry_path) {
   if (path_.empty()) return Reason(EBADF);
   return WithLockedFile(path_, [&](int fd, const struct stat& st) -> std::string {
     std::string text;
-    if (std::string why = ReadAll(fd, text); !why.empty()) return why;
+    if (std::string why = ReadChunks(fd, [&](std::string_view chunk) { text += chunk; });
+        !why.empty())
+      return why;
     size_t removed = 0;
     const std::string kept = WithoutEntries(text, server_line_, entry_path, removed);
     if (removed == 0) return {};

@@ -122,6 +122,26 @@ TEST_F(MarksTest, AListedNameOfTwoFilesMarksTheFirst) {
   EXPECT_FALSE(IsMarked(*root.FileL()));
 }
 
+// The lookup behind the marks and the pick list: each path's file in the
+// paths' order, a path given twice and paths of one directory in any order
+// each find theirs, and a path that names nothing gives none.
+TEST_F(MarksTest, FilesAtPathsGivesEachPathsFileInOrder) {
+  root.AddDir("d", "");
+  tree::DirP d = root.FindDir("d");
+  d->AddFile("x.zip", "", 1);
+  d->AddFile("y.zip", "", 1);
+  d->AddFile("x.zip", "second of the name", 1);
+  root.AddFile("top.txt", "", 1);
+  const tree::FileO* x = d->FileF();
+  const tree::FileO* y = x->NextFile();
+  const std::vector<std::string> paths = {"/pub/d/y.zip", "/pub/top.txt",   "/pub/d/none",
+                                          "/pub/d/x.zip", "/other/top.txt", "/pub/d/y.zip"};
+  const std::vector<const tree::FileO*> files = FilesAtPaths(root, paths, "/pub");
+  EXPECT_EQ(files, (std::vector<const tree::FileO*>{y, root.FileF(), nullptr, x, nullptr, y}));
+  for (size_t k = 0; k < paths.size(); ++k)
+    EXPECT_EQ(files[k], FileAtPath(root, paths[k], "/pub")) << paths[k];
+}
+
 TEST_F(MarksTest, MarksShowInEveryViewTheFoundListIncluded) {
   root.AddDir("deep", "");
   root.FindDir("deep")->AddFile("hit.zip", "the one", 2048);

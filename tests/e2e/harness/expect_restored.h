@@ -11,23 +11,20 @@
 
 namespace xov::e2e {
 
-// True when the program's output last turned bracketed paste on.
-inline bool BracketedPasteOn(const PtySession& s) {
+// True when the program's output last turned the private mode `mode` on.
+inline bool ModeOn(const PtySession& s, const std::string& mode) {
   const std::string& out = s.Output();
-  size_t on = out.rfind("\x1b[?2004h"), off = out.rfind("\x1b[?2004l");
+  size_t on = out.rfind("\x1b[?" + mode + "h"), off = out.rfind("\x1b[?" + mode + "l");
   return on != std::string::npos && (off == std::string::npos || off < on);
 }
 
-// True when the program's output last turned mouse reporting on, in
-// either of the two modes it sets.
+inline bool BracketedPasteOn(const PtySession& s) {
+  return ModeOn(s, "2004");
+}
+
+// Either of the two modes mouse reporting is set by.
 inline bool MouseReportingOn(const PtySession& s) {
-  const std::string& out = s.Output();
-  for (const char* mode : {"1000", "1006"}) {
-    size_t on = out.rfind(std::string("\x1b[?") + mode + "h");
-    size_t off = out.rfind(std::string("\x1b[?") + mode + "l");
-    if (on != std::string::npos && (off == std::string::npos || off < on)) return true;
-  }
-  return false;
+  return ModeOn(s, "1000") || ModeOn(s, "1006");
 }
 
 inline void ExpectRestored(const PtySession& s) {
