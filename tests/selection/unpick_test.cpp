@@ -122,6 +122,23 @@ TEST_F(UnpickTest, KeepsPermissionsLeavesNoTemporaryFileAndAppendsAfter) {
   EXPECT_EQ(ReadWhole(path_), "b.org:\r\n" + G + EntryLine("/pub/h.zip", "later"));
 }
 
+// A hand edit from a Unix editor leaves the last line ended by LF alone,
+// which the reading counts as part of the line: a pick made after it must
+// still be one this run can list and take back.
+TEST_F(UnpickTest, APickAfterALineEndedByLfAloneCanBeTakenBack) {
+  WriteWhole(path_, "a.org:\r\nmy note\n");
+  ASSERT_EQ(sf_.Prepare("b.org:", "/pub", path_), "");
+  tree::RootO root;
+  root.AddFile("h.zip", "later", 1);
+  ASSERT_EQ(sf_.Append(*root.FileF()), "");
+  std::vector<std::string> paths;
+  EXPECT_EQ(sf_.Picks(paths), "");
+  EXPECT_EQ(paths, (std::vector<std::string>{"/pub/h.zip"}));
+  EXPECT_EQ(sf_.Unpick("/pub/h.zip"), "");
+  const std::string after = ReadWhole(path_).value_or("");
+  EXPECT_EQ(after.find("/pub/h.zip"), std::string::npos) << after;
+}
+
 TEST_F(UnpickTest, ASymbolicLinkStaysOneAndItsTargetChanges) {
   const std::string target = dir_.File("picks.txt");
   WriteWhole(target, "b.org:\r\n" + F + G);
