@@ -139,16 +139,22 @@ std::string CutEndMarker(int fd) {
 }
 
 // True when the file's last line lacks its line end (a file edited by
-// hand): a line appended to it would be swallowed by that line.
+// hand): a line appended to it would be swallowed by that line. A line
+// ends at CR, as the file is read; an LF alone (a Unix editor's) is part
+// of the line, and a header written after it would be no header.
 std::string LastLineUnended(int fd, bool& unended) {
   off_t size = 0;
   if (std::string why = FileSize(fd, size); !why.empty()) return why;
   unended = false;
   if (size == 0) return {};
-  char last = 0;
+  char last[2] = {};
+  const off_t from = size >= 2 ? size - 2 : 0;
+  const size_t want = static_cast<size_t>(size - from);
   size_t n = 0;
-  if (std::string why = ReadAt(fd, &last, 1, size - 1, n); !why.empty()) return why;
-  unended = n == 1 && last != '\n' && last != '\r';
+  if (std::string why = ReadAt(fd, last, want, from, n); !why.empty()) return why;
+  if (n != want) return {};
+  const char end = last[want - 1], before = want == 2 ? last[0] : 0;
+  unended = end != '\r' && !(end == '\n' && before == '\r');
   return {};
 }
 

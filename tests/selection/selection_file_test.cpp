@@ -55,14 +55,16 @@ const PrepCase PrepCases[] = {
     {"a;b:c is no header", "h:\r\na;b:c\r\n", "h:", "h:\r\na;b:c\r\n"},
     {"a:b;c is header a:b", "h:\r\na:b;c\r\n", "a:b", "h:\r\na:b;c\r\n"},
     {"a:b;c differs from h:", "h:\r\na:b;c\r\n", "h:", "h:\r\na:b;c\r\nh:\r\n"},
-    {"LF alone is no line end", "old:\nhost:\n", "host:", "old:\nhost:\nhost:\r\n"},
+    // A last line ended by LF alone is ended by CR LF first: a header
+    // written right after the LF would be read as part of that line.
+    {"LF alone is no line end", "old:\nhost:\n", "host:", "old:\nhost:\n\r\nhost:\r\n"},
     {"CR alone is a line end", "host:\r/a;b\r", "host:", "host:\r/a;b\r"},
     {"a line keeps 255 characters", Long300 + "\r\n", Long300.substr(0, 255), Long300 + "\r\n"},
     {"Ctrl-Z at the end is cut", "host:\r\n/a;b\r\n" + Z, "host:", "host:\r\n/a;b\r\n"},
     {"Ctrl-Z cut before the header", "old:\r\n" + Z, "host:", "old:\r\nhost:\r\n"},
     {"Ctrl-Z after the last line end, twice", "host:\r\n" + Z + Z, "host:", "host:\r\n"},
     {"a file of Ctrl-Z alone", Z, "host:", "host:\r\n"},
-    {"Ctrl-Z after a last LF", "old:\n" + Z, "host:", "old:\nhost:\r\n"},
+    {"Ctrl-Z after a last LF", "old:\n" + Z, "host:", "old:\n\r\nhost:\r\n"},
     // Anywhere else a Ctrl-Z is a character of its line: nothing is cut,
     // nothing after it hidden.
     {"Ctrl-Z starting a line with text after it", "old:\r\n" + Z + "host:\r\n",
