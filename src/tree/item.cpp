@@ -18,8 +18,8 @@ ItemPresenter* presenter = nullptr;
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
 static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
               "a segment's head takes the place of a file");
-static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 72,
-              "a directory entry should stay at 72 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 64,
+              "a directory entry should stay at 64 bytes");
 
 // Puts the name and the description at `at`, behind their lengths when
 // bits_ cannot hold them; the text's start.
@@ -215,13 +215,7 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   const char* text = PlaceText(static_cast<char*>(at) + sizeof(DirO), name, desc);
   DirP d = new (at) DirO(text, name.size(), desc.size(), this);
   d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
-  if (dir_nr_ == 0) {
-    dir_f_ = d;
-  } else {
-    dir_l_->next_ = d;
-  }
-  dir_l_ = d;
-  ++dir_nr_;
+  Link(d);
   if (s.look_up) {
     s.dirs.push_back(d);
     s.table.Add(s.dirs);
@@ -264,7 +258,7 @@ DirP DirO::FindDir(std::string_view path) {
 
 void DirO::Clear() {
   if (mum_ == nullptr) store_->Clear();
-  dir_f_ = dir_l_ = nullptr;
+  dir_l_ = nullptr;
   file_nr_ = dir_nr_ = 0;
   run_f_ = run_l_ = kNoRun;
 }

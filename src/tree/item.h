@@ -146,9 +146,10 @@ class DirO : public ItemO {
   uint32_t DirNr() const { return dir_nr_; }
   FileP FileF() const;
   FileP FileL() const;
-  DirP DirF() const { return dir_f_; }
+  DirP DirF() const { return dir_l_ ? dir_l_->next_ : nullptr; }
   DirP DirL() const { return dir_l_; }
-  DirP NextDir() const { return next_; }
+  // The parent's last subdirectory links back to its first (see dir_l_).
+  DirP NextDir() const { return mum_ == nullptr || mum_->dir_l_ == this ? nullptr : next_; }
 
   void AddFile(std::string_view name, std::string_view desc, int64_t size);
   void AddDir(std::string_view name, std::string_view desc);
@@ -179,12 +180,20 @@ class DirO : public ItemO {
   friend class FileO;
   friend class Part;
   DirO(const char* text, size_t name_len, size_t desc_len, DirP mum);
+  // Puts `d` at the end of the list of subdirectories.
+  void Link(DirP d) {
+    d->next_ = dir_l_ ? dir_l_->next_ : d;
+    if (dir_l_) dir_l_->next_ = d;
+    dir_l_ = d;
+    ++dir_nr_;
+  }
 
   uint32_t file_nr_ = 0;  // first: it fills the end of what ItemO holds
   DirP mum_;
   Store* store_;
   DirP next_ = nullptr;
-  DirP dir_f_ = nullptr;
+  // The subdirectories are a ring: the last one's next_ is the first, so
+  // the first needs no field of its own.
   DirP dir_l_ = nullptr;
   uint32_t dir_nr_ = 0;
   uint32_t run_f_;  // the runs of this directory's files (see store.h)

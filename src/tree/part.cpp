@@ -30,9 +30,9 @@ DirP Part::Block() {
 void Part::EndBlock() {
   Holder& h = *holder_;
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
-  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.dir_f_, h.dir_nr_, files_at});
+  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.DirF(), h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
-  h.dir_f_ = h.dir_l_ = nullptr;
+  h.dir_l_ = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
@@ -107,13 +107,7 @@ void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_t
     d->store_ = &tree;
     d->files_before_ = static_cast<uint32_t>(
         std::min<uint64_t>(base + (d->files_before_ - b.files_at), UINT32_MAX));
-    if (into->dir_nr_ == 0) {
-      into->dir_f_ = d;
-    } else {
-      into->dir_l_->next_ = d;
-    }
-    into->dir_l_ = d;
-    ++into->dir_nr_;
+    into->Link(d);
     tree.dirs.push_back(d);
     tree.table.Add(tree.dirs);
     d = next;
