@@ -18,8 +18,12 @@ ItemPresenter* presenter = nullptr;
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
 static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
               "a segment's head takes the place of a file");
-static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 64,
-              "a directory entry should stay at 64 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 56,
+              "a directory entry should stay at 56 bytes");
+// A directory and the text behind it lie within one segment of the
+// directories stream, whose head names the storage.
+constexpr size_t kDirTextMost = 1024;
+static_assert(sizeof(DirO) + kDirTextMost <= Arena::kSegment - Arena::kSegmentHead);
 
 // Puts the name and the description at `at`, behind their lengths when
 // bits_ cannot hold them; the text's start.
@@ -116,7 +120,7 @@ int32_t FileO::Kept(int64_t size) {
 }
 
 FileO::FileO(std::string_view name, std::string_view desc, int64_t size, DirP mum)
-    : FileO(LooseText(*mum->store_, mum, name, desc), name.size(), desc.size(), size,
+    : FileO(LooseText(mum->Own(), mum, name, desc), name.size(), desc.size(), size,
             kApartBit | kLooseBit) {}
 
 FileP FileO::NextFile() const {
@@ -152,18 +156,10 @@ DirP FileO::Dir() const {
 }
 
 DirO::DirO(const char* text, size_t name_len, size_t desc_len, DirP mum)
-    : ItemO(text, name_len, desc_len, kDirBit),
-      mum_(mum),
-      store_(mum->store_),
-      run_f_(kNoRun),
-      run_l_(kNoRun) {}
+    : ItemO(text, name_len, desc_len, kDirBit), mum_(mum), run_f_(kNoRun), run_l_(kNoRun) {}
 
-DirO::DirO(std::string_view desc, Store* store)
-    : ItemO(desc.data(), 0, desc.size(), kDirBit),
-      mum_(nullptr),
-      store_(store),
-      run_f_(kNoRun),
-      run_l_(kNoRun) {}
+DirO::DirO(std::string_view desc)
+    : ItemO(desc.data(), 0, desc.size(), kDirBit), mum_(nullptr), run_f_(kNoRun), run_l_(kNoRun) {}
 
 std::string DirO::FName() const {
   size_t len = 0;
@@ -178,7 +174,7 @@ std::string DirO::FName() const {
 }
 
 void DirO::AddFile(std::string_view name, std::string_view desc, int64_t size) {
-  Store& s = *store_;
+  Store& s = Own();
   const char* text = FileText(s, name, desc);
   void* at = s.arena.Allocate(Arena::kFiles, sizeof(FileO), alignof(FileO));
   FileP f = new (at) FileO(text, name.size(), desc.size(), size, kApartBit);
@@ -209,10 +205,17 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int64_t size) {
 }
 
 void DirO::AddDir(std::string_view name, std::string_view desc) {
-  Store& s = *store_;
-  // The directory's text lies right behind it.
-  void* at = s.arena.Allocate(Arena::kDirs, sizeof(DirO) + TextBytes(name, desc), alignof(DirO));
-  const char* text = PlaceText(static_cast<char*>(at) + sizeof(DirO), name, desc);
+  Store& s = Own();
+  // The directory's text lies right behind it, unless it is too long for
+  // a piece of a segment (which real indexes never hold).
+  const size_t text_bytes = TextBytes(name, desc);
+  const bool text_behind = text_bytes <= kDirTextMost;
+  char* at = static_cast<char*>(
+      s.arena.Allocate(Arena::kDirs, sizeof(DirO) + (text_behind ? text_bytes : 0), alignof(DirO)));
+  if ((reinterpret_cast<uintptr_t>(at) & (Arena::kSegment - 1)) == Arena::kSegmentHead)
+    HeadOf(at) = {&s, 0, 0};
+  const char* text =
+      text_behind ? PlaceText(at + sizeof(DirO), name, desc) : FileText(s, name, desc);
   DirP d = new (at) DirO(text, name.size(), desc.size(), this);
   d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
   Link(d);
@@ -224,19 +227,24 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   }
 }
 
+const Store& DirO::Storage() const {
+  return Own();
+}
+
 FileP DirO::FileF() const {
   // The first file of the first run: a directory keeps no link of its own.
-  return run_f_ == kNoRun ? nullptr : store_->runs[run_f_].first;
+  return run_f_ == kNoRun ? nullptr : Own().runs[run_f_].first;
 }
 
 FileP DirO::FileL() const {
   if (run_l_ == kNoRun) return nullptr;
-  const TextRun& run = store_->runs[run_l_];
+  const TextRun& run = Own().runs[run_l_];
   return run.At(run.count - 1);
 }
 
 DirP DirO::SubDir(std::string_view name) const {
-  return store_->table.Find(store_->dirs, this, name);
+  Store& s = Own();
+  return s.table.Find(s.dirs, this, name);
 }
 
 DirP DirO::FindDir(std::string_view path) {
@@ -257,13 +265,13 @@ DirP DirO::FindDir(std::string_view path) {
 }
 
 void DirO::Clear() {
-  if (mum_ == nullptr) store_->Clear();
+  if (mum_ == nullptr) Own().Clear();
   dir_l_ = nullptr;
   file_nr_ = dir_nr_ = 0;
   run_f_ = run_l_ = kNoRun;
 }
 
-RootO::RootO() : DirO("Root directory", new Store), own_(&const_cast<Store&>(Storage())) {}
+RootO::RootO() : TopO("Root directory", new Store), own_(&const_cast<Store&>(Storage())) {}
 
 RootO::~RootO() = default;
 

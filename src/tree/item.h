@@ -164,13 +164,13 @@ class DirO : public ItemO {
   // For the searches that scan the tree's packed text: its storage, the
   // first run of this directory's files, and the directory's place in the
   // index's order (the files made before it).
-  const Store& Storage() const { return *store_; }
+  const Store& Storage() const;
   uint32_t RunF() const { return run_f_; }
   uint32_t FilesBefore() const { return files_before_; }
 
  protected:
-  // The top of a tree, whose storage `store` is.
-  DirO(std::string_view desc, Store* store);
+  // The top of a tree (see TopO).
+  explicit DirO(std::string_view desc);
   // Drops every entry; the directory itself stays, empty. At the top of a
   // tree this frees the storage of every entry below, without a walk.
   void Clear();
@@ -180,6 +180,9 @@ class DirO : public ItemO {
   friend class FileO;
   friend class Part;
   DirO(const char* text, size_t name_len, size_t desc_len, DirP mum);
+  // The storage: a top keeps it, any other directory finds it at the head
+  // of the arena segment it lies in (in store.h).
+  Store& Own() const;
   // Puts `d` at the end of the list of subdirectories.
   void Link(DirP d) {
     d->next_ = dir_l_ ? dir_l_->next_ : d;
@@ -190,7 +193,6 @@ class DirO : public ItemO {
 
   uint32_t file_nr_ = 0;  // first: it fills the end of what ItemO holds
   DirP mum_;
-  Store* store_;
   DirP next_ = nullptr;
   // The subdirectories are a ring: the last one's next_ is the first, so
   // the first needs no field of its own.
@@ -203,8 +205,19 @@ class DirO : public ItemO {
   uint32_t files_before_ = 0;
 };
 
+// A directory at the top of a tree, or of a part of one built apart: it
+// lies outside the arena, so it keeps the storage's address itself.
+class TopO : public DirO {
+ protected:
+  TopO(std::string_view desc, Store* store) : DirO(desc), store_(store) {}
+
+ private:
+  friend class DirO;
+  Store* store_;
+};
+
 // The root directory: a static object that owns the whole tree.
-class RootO final : public DirO {
+class RootO final : public TopO {
  public:
   RootO();
   ~RootO();

@@ -9,8 +9,8 @@
 
 namespace xov::tree {
 
-struct Part::Holder final : DirO {
-  explicit Holder(Store* store) : DirO({}, store) {}
+struct Part::Holder final : TopO {
+  explicit Holder(Store* store) : TopO({}, store) {}
 };
 
 // Storage of its own, faulted in by the thread that fills it.
@@ -62,7 +62,7 @@ void Grow(V& v, size_t more) {
 }  // namespace
 
 void Part::MakeRoom(DirO& top, const Count& more) {
-  Store& tree = *top.store_;
+  Store& tree = top.Own();
   Grow(tree.runs, more.runs);
   Grow(tree.parts, more.parts);
   Grow(tree.dirs, more.dirs);
@@ -71,7 +71,7 @@ void Part::MakeRoom(DirO& top, const Count& more) {
 
 void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_then) {
   const Taken& b = blocks_[i];
-  Store& tree = *into->store_;
+  Store& tree = into->Own();
   const uint64_t base = tree.files;
   if (b.file_nr > 0) {
     const FileP first_file = store_->runs[b.run_f].first;
@@ -104,7 +104,7 @@ void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_t
     if (k % 4096 == 4095 && now_and_then) now_and_then();
     DirP next = d->next_;
     d->mum_ = into;
-    d->store_ = &tree;
+    HeadOf(d).store = &tree;  // the segment's directories are the tree's now
     d->files_before_ = static_cast<uint32_t>(
         std::min<uint64_t>(base + (d->files_before_ - b.files_at), UINT32_MAX));
     into->Link(d);
@@ -115,7 +115,7 @@ void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_t
 }
 
 void Part::GiveTo(DirO& top) {
-  Store& tree = *top.store_;
+  Store& tree = top.Own();
   tree.next_apart.merge(store_->next_apart);
   store_->runs.Release();
   store_->dirs.Release();

@@ -48,8 +48,10 @@ struct SegmentHead {
   uint32_t first_run;
   uint32_t runs;
 };
-inline SegmentHead& HeadOf(const FileO* f) {
-  return *reinterpret_cast<SegmentHead*>(reinterpret_cast<uintptr_t>(f) &
+// The directories stream is cut into segments too, whose heads only the
+// storage is read from.
+inline SegmentHead& HeadOf(const void* entry) {
+  return *reinterpret_cast<SegmentHead*>(reinterpret_cast<uintptr_t>(entry) &
                                          ~uintptr_t{Arena::kSegment - 1});
 }
 
@@ -111,5 +113,9 @@ struct Store {
 
   void Clear();
 };
+
+inline Store& DirO::Own() const {
+  return mum_ == nullptr ? *static_cast<const TopO*>(this)->store_ : *HeadOf(this).store;
+}
 
 }  // namespace xov::tree
