@@ -4,6 +4,7 @@
 #include "tree/item.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -18,12 +19,17 @@ ItemPresenter* presenter = nullptr;
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
 static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
               "a segment's head takes the place of a file");
-static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 56,
-              "a directory entry should stay at 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 48,
+              "a directory entry should stay at 48 bytes");
+static_assert(sizeof(TopO) == sizeof(DirO) + 2 * sizeof(void*),
+              "a top's text address lies right behind its directory");
 // A directory and the text behind it lie within one segment of the
 // directories stream, whose head names the storage.
 constexpr size_t kDirTextMost = 1024;
 static_assert(sizeof(DirO) + kDirTextMost <= Arena::kSegment - Arena::kSegmentHead);
+static_assert(ItemO::LengthsBytes(kDirTextMost, 0) == 0 &&
+                  ItemO::LengthsBytes(0, kDirTextMost) == 0,
+              "a text behind its directory needs no lengths in front");
 
 // Puts the name and the description at `at`, behind their lengths when
 // bits_ cannot hold them; the text's start.
@@ -57,16 +63,15 @@ ItemPresenter* Presenter() {
   return presenter;
 }
 
-ItemO::ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind)
-    : text_(text),
-      bits_(LengthsBytes(name_len, desc_len) != 0
+ItemO::ItemO(size_t name_len, size_t desc_len, uint32_t kind)
+    : bits_(LengthsBytes(name_len, desc_len) != 0
                 ? kNameMask | kind
                 : static_cast<uint32_t>(name_len) | static_cast<uint32_t>(desc_len) << kDescShift |
                       kind) {}
 
 ItemO::Lengths ItemO::LongLengths() const {
   Lengths lengths;
-  std::memcpy(&lengths, text_ - sizeof lengths, sizeof lengths);
+  std::memcpy(&lengths, Text() - sizeof lengths, sizeof lengths);
   return lengths;
 }
 
@@ -155,11 +160,18 @@ DirP FileO::Dir() const {
   return runs[lo].dir;
 }
 
-DirO::DirO(const char* text, size_t name_len, size_t desc_len, DirP mum)
-    : ItemO(text, name_len, desc_len, kDirBit), mum_(mum), run_f_(kNoRun), run_l_(kNoRun) {}
+DirO::DirO(size_t name_len, size_t desc_len, DirP mum, uint32_t text_bit)
+    : ItemO(name_len, desc_len, kDirBit | text_bit), mum_(mum), run_f_(kNoRun), run_l_(kNoRun) {}
 
 DirO::DirO(std::string_view desc)
-    : ItemO(desc.data(), 0, desc.size(), kDirBit), mum_(nullptr), run_f_(kNoRun), run_l_(kNoRun) {}
+    : ItemO(0, desc.size(), kDirBit | kTextElsewhereBit),
+      mum_(nullptr),
+      run_f_(kNoRun),
+      run_l_(kNoRun) {}
+
+TopO::TopO(std::string_view desc, Store* store) : DirO(desc), text_(desc.data()), store_(store) {
+  assert(DirText() == desc.data());
+}
 
 std::string DirO::FName() const {
   size_t len = 0;
@@ -167,7 +179,7 @@ std::string DirO::FName() const {
   std::string path(len, '/');
   for (const DirO* d = this; d->mum_; d = d->mum_) {
     len -= d->NameLen();
-    if (d->NameLen() > 0) std::memcpy(path.data() + len, d->text_, d->NameLen());
+    if (d->NameLen() > 0) std::memcpy(path.data() + len, d->DirText(), d->NameLen());
     --len;  // the slash in front of the name
   }
   return path;
@@ -210,13 +222,18 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   // a piece of a segment (which real indexes never hold).
   const size_t text_bytes = TextBytes(name, desc);
   const bool text_behind = text_bytes <= kDirTextMost;
-  char* at = static_cast<char*>(
-      s.arena.Allocate(Arena::kDirs, sizeof(DirO) + (text_behind ? text_bytes : 0), alignof(DirO)));
+  char* at = static_cast<char*>(s.arena.Allocate(
+      Arena::kDirs, sizeof(DirO) + (text_behind ? text_bytes : sizeof(const char*)),
+      alignof(DirO)));
   if ((reinterpret_cast<uintptr_t>(at) & (Arena::kSegment - 1)) == Arena::kSegmentHead)
     HeadOf(at) = {&s, 0, 0};
-  const char* text =
-      text_behind ? PlaceText(at + sizeof(DirO), name, desc) : FileText(s, name, desc);
-  DirP d = new (at) DirO(text, name.size(), desc.size(), this);
+  if (text_behind) {
+    PlaceText(at + sizeof(DirO), name, desc);
+  } else {
+    const char* text = FileText(s, name, desc);
+    std::memcpy(at + sizeof(DirO), &text, sizeof text);
+  }
+  DirP d = new (at) DirO(name.size(), desc.size(), this, text_behind ? 0 : kTextElsewhereBit);
   d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
   Link(d);
   if (s.look_up) {
