@@ -19,8 +19,8 @@ ItemPresenter* presenter = nullptr;
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
 static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
               "a segment's head takes the place of a file");
-static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 48,
-              "a directory entry should stay at 48 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 40,
+              "a directory entry should stay at 40 bytes");
 static_assert(sizeof(TopO) == sizeof(DirO) + 2 * sizeof(void*),
               "a top's text address lies right behind its directory");
 // A directory and the text behind it lie within one segment of the
@@ -235,13 +235,53 @@ void DirO::AddDir(std::string_view name, std::string_view desc) {
   }
   DirP d = new (at) DirO(name.size(), desc.size(), this, text_behind ? 0 : kTextElsewhereBit);
   d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
-  Link(d);
   if (s.look_up) {
-    s.dirs.push_back(d);
-    s.table.Add(s.dirs);
+    Enlist(s, d);
   } else {
-    ++s.dirs_apart;  // a part's directories are listed once moved in
+    // A part's directories are listed once moved in; till then they are
+    // chained in the order made.
+    d->block_next_ = nullptr;
+    if (s.block_last) {
+      s.block_last->block_next_ = d;
+    } else {
+      s.block_first = d;
+    }
+    s.block_last = d;
+    ++dir_nr_;
+    ++s.dirs_apart;
   }
+}
+
+void DirO::Enlist(Store& s, DirP d) {
+  if (s.dirs.size() >= kNoDir) throw std::bad_alloc();  // no place left for a link
+  const auto place = static_cast<uint32_t>(s.dirs.size());
+  s.dirs.push_back(d);
+  if (links_.last == kNoDir) {
+    d->links_.next = place;
+  } else {
+    DirO& last = *s.dirs[links_.last];
+    d->links_.next = last.links_.next;
+    last.links_.next = place;
+  }
+  links_.last = place;
+  ++dir_nr_;
+  s.table.Add(s.dirs);
+}
+
+DirP DirO::DirF() const {
+  if (links_.last == kNoDir) return nullptr;
+  const DirList& dirs = Own().dirs;
+  return dirs[dirs[links_.last]->links_.next];
+}
+
+DirP DirO::DirL() const {
+  return links_.last == kNoDir ? nullptr : Own().dirs[links_.last];
+}
+
+DirP DirO::NextDir() const {
+  if (mum_ == nullptr) return nullptr;
+  const DirList& dirs = Own().dirs;
+  return dirs[mum_->links_.last] == this ? nullptr : dirs[links_.next];
 }
 
 const Store& DirO::Storage() const {
@@ -274,7 +314,7 @@ DirP DirO::FindDir(std::string_view path) {
     DirP found = here->SubDir(head);
     if (!found) {
       here->AddDir(head, {});
-      found = here->dir_l_;
+      found = here->DirL();
     }
     here = found;
   }
@@ -283,7 +323,7 @@ DirP DirO::FindDir(std::string_view path) {
 
 void DirO::Clear() {
   if (mum_ == nullptr) Own().Clear();
-  dir_l_ = nullptr;
+  links_ = {kNoDir, kNoDir};
   file_nr_ = dir_nr_ = 0;
   run_f_ = run_l_ = kNoRun;
 }
@@ -310,6 +350,7 @@ void Store::Clear() {
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
   dirs_apart = 0;
+  block_first = block_last = nullptr;
   parts.clear();
 }
 

@@ -143,9 +143,10 @@ class FileO final : public ItemO {
   const char* text_;
 };
 
-// A directory entry: 48 bytes, its text right behind it and its storage
-// named by the head of the arena segment it lies in (see store.h), since
-// an index may hold millions of directories. It does not keep its path,
+// A directory entry: 40 bytes, its text right behind it, its storage
+// named by the head of the arena segment it lies in (see store.h) and its
+// links within a tree 32-bit places, since an index may hold millions of
+// directories. It does not keep its path,
 // which is built from the parent chain when it is asked for: a path kept
 // in every directory grows with the square of the tree's depth.
 class DirO : public ItemO {
@@ -160,10 +161,9 @@ class DirO : public ItemO {
   uint32_t DirNr() const { return dir_nr_; }
   FileP FileF() const;
   FileP FileL() const;
-  DirP DirF() const { return dir_l_ ? dir_l_->next_ : nullptr; }
-  DirP DirL() const { return dir_l_; }
-  // The parent's last subdirectory links back to its first (see dir_l_).
-  DirP NextDir() const { return mum_ == nullptr || mum_->dir_l_ == this ? nullptr : next_; }
+  DirP DirF() const;
+  DirP DirL() const;
+  DirP NextDir() const;
 
   void AddFile(std::string_view name, std::string_view desc, int64_t size);
   void AddDir(std::string_view name, std::string_view desc);
@@ -207,20 +207,28 @@ class DirO : public ItemO {
   // The storage: a top keeps it, any other directory finds it at the head
   // of the arena segment it lies in (in store.h).
   Store& Own() const;
-  // Puts `d` at the end of the list of subdirectories.
-  void Link(DirP d) {
-    d->next_ = dir_l_ ? dir_l_->next_ : d;
-    if (dir_l_) dir_l_->next_ = d;
-    dir_l_ = d;
-    ++dir_nr_;
-  }
+  // Puts `d`, made in storage `s`, at the end of the storage's list of all
+  // directories and of this one's subdirectories.
+  void Enlist(Store& s, DirP d);
+
+  static constexpr uint32_t kNoDir = UINT32_MAX;
+  // Places in the storage's list of all directories, half the size of
+  // addresses: the parent's next subdirectory, and this one's last. The
+  // subdirectories are a ring, the last one's next being the first, so the
+  // first needs no field of its own.
+  struct Links {
+    uint32_t next, last;
+  };
 
   uint32_t file_nr_ = 0;  // first: it fills the end of what ItemO holds
   DirP mum_;
-  DirP next_ = nullptr;
-  // The subdirectories are a ring: the last one's next_ is the first, so
-  // the first needs no field of its own.
-  DirP dir_l_ = nullptr;
+  union {
+    Links links_ = {kNoDir, kNoDir};
+    // In a part, until moved into its tree: the next directory of its
+    // block (a part lists no directories, and its blocks' directories have
+    // no subdirectories there).
+    DirP block_next_;
+  };
   uint32_t dir_nr_ = 0;
   uint32_t run_f_;  // the runs of this directory's files (see store.h)
   uint32_t run_l_;

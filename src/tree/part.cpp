@@ -30,9 +30,9 @@ DirP Part::Block() {
 void Part::EndBlock() {
   Holder& h = *holder_;
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
-  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.DirF(), h.dir_nr_, files_at});
+  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, store_->block_first, h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
-  h.dir_l_ = nullptr;
+  store_->block_first = store_->block_last = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
@@ -102,14 +102,13 @@ void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_t
   DirP d = b.dir_f;
   for (uint32_t k = 0; k < b.dir_nr; ++k) {
     if (k % 4096 == 4095 && now_and_then) now_and_then();
-    DirP next = d->next_;
+    DirP next = d->block_next_;
+    d->links_ = {DirO::kNoDir, DirO::kNoDir};
     d->mum_ = into;
     HeadOf(d).store = &tree;  // the segment's directories are the tree's now
     d->files_before_ = static_cast<uint32_t>(
         std::min<uint64_t>(base + (d->files_before_ - b.files_at), UINT32_MAX));
-    into->Link(d);
-    tree.dirs.push_back(d);
-    tree.table.Add(tree.dirs);
+    into->Enlist(tree, d);
     d = next;
   }
 }
