@@ -170,7 +170,7 @@ DirO::DirO(std::string_view desc)
       run_l_(kNoRun) {}
 
 TopO::TopO(std::string_view desc, Store* store) : DirO(desc), text_(desc.data()), store_(store) {
-  assert(DirText() == desc.data());
+  assert(Desc().data() == desc.data());
 }
 
 std::string DirO::FName() const {
