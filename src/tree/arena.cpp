@@ -162,7 +162,7 @@ void Arena::Reset() {
   next_size_ = 0;
   huge_ = true;
   cursors_[kDirs].ahead = false;
-  cursors_[kFiles].segmented = true;
+  cursors_[kFiles].segmented = cursors_[kDirs].segmented = true;
 }
 
 void Arena::FaultAhead(bool on) {

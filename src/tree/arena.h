@@ -16,9 +16,10 @@ namespace xov::tree {
 class Arena {
  public:
   enum Stream { kFiles, kDirs, kText, kStreams };
-  // The files stream is cut into segments of kSegment bytes, each starting
-  // on a multiple of its size, whose first kSegmentHead bytes the arena
-  // leaves free for the user to say what the segment holds.
+  // The files and directories streams are cut into segments of kSegment
+  // bytes, each starting on a multiple of its size, whose first
+  // kSegmentHead bytes the arena leaves free for the user to say what the
+  // segment holds; no piece spans two.
   static constexpr size_t kSegment = 16 * 1024;
   static constexpr size_t kSegmentHead = 16;
 
@@ -55,8 +56,8 @@ class Arena {
   // What is left of the last pool blocks of an arena that is done filling,
   // for the next arena filled on the same thread to go on in: the parts one
   // thread builds one after another leave one half-used block per stream,
-  // not one per part. A segment holds the files of one storage only, so
-  // the files stream goes on at the next segment.
+  // not one per part. A segment holds the entries of one storage only,
+  // so a segmented stream goes on at the next segment.
   struct Rest {
     char* next[kStreams] = {};
     char* end[kStreams] = {};

@@ -4,6 +4,7 @@
 #include "tree/item.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -18,8 +19,17 @@ ItemPresenter* presenter = nullptr;
 static_assert(sizeof(void*) != 8 || sizeof(FileO) == 16, "a file entry should stay at 16 bytes");
 static_assert(sizeof(FileO) <= Arena::kSegmentHead && Arena::kSegmentHead >= sizeof(SegmentHead),
               "a segment's head takes the place of a file");
-static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 72,
-              "a directory entry should stay at 72 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(DirO) <= 40,
+              "a directory entry should stay at 40 bytes");
+static_assert(sizeof(TopO) == sizeof(DirO) + 2 * sizeof(void*),
+              "a top's text address lies right behind its directory");
+// A directory and the text behind it lie within one segment of the
+// directories stream, whose head names the storage.
+constexpr size_t kDirTextMost = 1024;
+static_assert(sizeof(DirO) + kDirTextMost <= Arena::kSegment - Arena::kSegmentHead);
+static_assert(ItemO::LengthsBytes(kDirTextMost, 0) == 0 &&
+                  ItemO::LengthsBytes(0, kDirTextMost) == 0,
+              "a text behind its directory needs no lengths in front");
 
 // Puts the name and the description at `at`, behind their lengths when
 // bits_ cannot hold them; the text's start.
@@ -53,16 +63,15 @@ ItemPresenter* Presenter() {
   return presenter;
 }
 
-ItemO::ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind)
-    : text_(text),
-      bits_(LengthsBytes(name_len, desc_len) != 0
+ItemO::ItemO(size_t name_len, size_t desc_len, uint32_t kind)
+    : bits_(LengthsBytes(name_len, desc_len) != 0
                 ? kNameMask | kind
                 : static_cast<uint32_t>(name_len) | static_cast<uint32_t>(desc_len) << kDescShift |
                       kind) {}
 
 ItemO::Lengths ItemO::LongLengths() const {
   Lengths lengths;
-  std::memcpy(&lengths, text_ - sizeof lengths, sizeof lengths);
+  std::memcpy(&lengths, Text() - sizeof lengths, sizeof lengths);
   return lengths;
 }
 
@@ -116,7 +125,7 @@ int32_t FileO::Kept(int64_t size) {
 }
 
 FileO::FileO(std::string_view name, std::string_view desc, int64_t size, DirP mum)
-    : FileO(LooseText(*mum->store_, mum, name, desc), name.size(), desc.size(), size,
+    : FileO(LooseText(mum->Own(), mum, name, desc), name.size(), desc.size(), size,
             kApartBit | kLooseBit) {}
 
 FileP FileO::NextFile() const {
@@ -151,19 +160,18 @@ DirP FileO::Dir() const {
   return runs[lo].dir;
 }
 
-DirO::DirO(const char* text, size_t name_len, size_t desc_len, DirP mum)
-    : ItemO(text, name_len, desc_len, kDirBit),
-      mum_(mum),
-      store_(mum->store_),
+DirO::DirO(size_t name_len, size_t desc_len, DirP mum, uint32_t text_bit)
+    : ItemO(name_len, desc_len, kDirBit | text_bit), mum_(mum), run_f_(kNoRun), run_l_(kNoRun) {}
+
+DirO::DirO(std::string_view desc)
+    : ItemO(0, desc.size(), kDirBit | kTextElsewhereBit),
+      mum_(nullptr),
       run_f_(kNoRun),
       run_l_(kNoRun) {}
 
-DirO::DirO(std::string_view desc, Store* store)
-    : ItemO(desc.data(), 0, desc.size(), kDirBit),
-      mum_(nullptr),
-      store_(store),
-      run_f_(kNoRun),
-      run_l_(kNoRun) {}
+TopO::TopO(std::string_view desc, Store* store) : DirO(desc), text_(desc.data()), store_(store) {
+  assert(Desc().data() == desc.data());
+}
 
 std::string DirO::FName() const {
   size_t len = 0;
@@ -171,14 +179,14 @@ std::string DirO::FName() const {
   std::string path(len, '/');
   for (const DirO* d = this; d->mum_; d = d->mum_) {
     len -= d->NameLen();
-    if (d->NameLen() > 0) std::memcpy(path.data() + len, d->text_, d->NameLen());
+    if (d->NameLen() > 0) std::memcpy(path.data() + len, d->DirText(), d->NameLen());
     --len;  // the slash in front of the name
   }
   return path;
 }
 
 void DirO::AddFile(std::string_view name, std::string_view desc, int64_t size) {
-  Store& s = *store_;
+  Store& s = Own();
   const char* text = FileText(s, name, desc);
   void* at = s.arena.Allocate(Arena::kFiles, sizeof(FileO), alignof(FileO));
   FileP f = new (at) FileO(text, name.size(), desc.size(), size, kApartBit);
@@ -209,40 +217,91 @@ void DirO::AddFile(std::string_view name, std::string_view desc, int64_t size) {
 }
 
 void DirO::AddDir(std::string_view name, std::string_view desc) {
-  Store& s = *store_;
-  // The directory's text lies right behind it.
-  void* at = s.arena.Allocate(Arena::kDirs, sizeof(DirO) + TextBytes(name, desc), alignof(DirO));
-  const char* text = PlaceText(static_cast<char*>(at) + sizeof(DirO), name, desc);
-  DirP d = new (at) DirO(text, name.size(), desc.size(), this);
+  Store& s = Own();
+  // The directory's text lies right behind it, unless it is too long for
+  // a piece of a segment (which real indexes never hold).
+  const size_t text_bytes = TextBytes(name, desc);
+  const bool text_behind = text_bytes <= kDirTextMost;
+  char* at = static_cast<char*>(s.arena.Allocate(
+      Arena::kDirs, sizeof(DirO) + (text_behind ? text_bytes : sizeof(const char*)),
+      alignof(DirO)));
+  if ((reinterpret_cast<uintptr_t>(at) & (Arena::kSegment - 1)) == Arena::kSegmentHead)
+    HeadOf(at) = {&s, 0, 0};
+  if (text_behind) {
+    PlaceText(at + sizeof(DirO), name, desc);
+  } else {
+    const char* text = FileText(s, name, desc);
+    std::memcpy(at + sizeof(DirO), &text, sizeof text);
+  }
+  DirP d = new (at) DirO(name.size(), desc.size(), this, text_behind ? 0 : kTextElsewhereBit);
   d->files_before_ = static_cast<uint32_t>(std::min<uint64_t>(s.files, UINT32_MAX));
-  if (dir_nr_ == 0) {
-    dir_f_ = d;
-  } else {
-    dir_l_->next_ = d;
-  }
-  dir_l_ = d;
-  ++dir_nr_;
   if (s.look_up) {
-    s.dirs.push_back(d);
-    s.table.Add(s.dirs);
+    Enlist(s, d);
   } else {
-    ++s.dirs_apart;  // a part's directories are listed once moved in
+    // A part's directories are listed once moved in; till then they are
+    // chained in the order made.
+    d->block_next_ = nullptr;
+    if (s.block_last) {
+      s.block_last->block_next_ = d;
+    } else {
+      s.block_first = d;
+    }
+    s.block_last = d;
+    ++dir_nr_;
+    ++s.dirs_apart;
   }
+}
+
+void DirO::Enlist(Store& s, DirP d) {
+  if (s.dirs.size() >= kNoDir) throw std::bad_alloc();  // no place left for a link
+  const auto place = static_cast<uint32_t>(s.dirs.size());
+  s.dirs.push_back(d);
+  if (links_.last == kNoDir) {
+    d->links_.next = place;
+  } else {
+    DirO& last = *s.dirs[links_.last];
+    d->links_.next = last.links_.next;
+    last.links_.next = place;
+  }
+  links_.last = place;
+  ++dir_nr_;
+  s.table.Add(s.dirs);
+}
+
+DirP DirO::DirF() const {
+  if (links_.last == kNoDir) return nullptr;
+  const DirList& dirs = Own().dirs;
+  return dirs[dirs[links_.last]->links_.next];
+}
+
+DirP DirO::DirL() const {
+  return links_.last == kNoDir ? nullptr : Own().dirs[links_.last];
+}
+
+DirP DirO::NextDir() const {
+  if (mum_ == nullptr) return nullptr;
+  const DirList& dirs = Own().dirs;
+  return dirs[mum_->links_.last] == this ? nullptr : dirs[links_.next];
+}
+
+const Store& DirO::Storage() const {
+  return Own();
 }
 
 FileP DirO::FileF() const {
   // The first file of the first run: a directory keeps no link of its own.
-  return run_f_ == kNoRun ? nullptr : store_->runs[run_f_].first;
+  return run_f_ == kNoRun ? nullptr : Own().runs[run_f_].first;
 }
 
 FileP DirO::FileL() const {
   if (run_l_ == kNoRun) return nullptr;
-  const TextRun& run = store_->runs[run_l_];
+  const TextRun& run = Own().runs[run_l_];
   return run.At(run.count - 1);
 }
 
 DirP DirO::SubDir(std::string_view name) const {
-  return store_->table.Find(store_->dirs, this, name);
+  Store& s = Own();
+  return s.table.Find(s.dirs, this, name);
 }
 
 DirP DirO::FindDir(std::string_view path) {
@@ -255,7 +314,7 @@ DirP DirO::FindDir(std::string_view path) {
     DirP found = here->SubDir(head);
     if (!found) {
       here->AddDir(head, {});
-      found = here->dir_l_;
+      found = here->DirL();
     }
     here = found;
   }
@@ -263,13 +322,13 @@ DirP DirO::FindDir(std::string_view path) {
 }
 
 void DirO::Clear() {
-  if (mum_ == nullptr) store_->Clear();
-  dir_f_ = dir_l_ = nullptr;
+  if (mum_ == nullptr) Own().Clear();
+  links_ = {kNoDir, kNoDir};
   file_nr_ = dir_nr_ = 0;
   run_f_ = run_l_ = kNoRun;
 }
 
-RootO::RootO() : DirO("Root directory", new Store), own_(&const_cast<Store&>(Storage())) {}
+RootO::RootO() : TopO("Root directory", new Store), own_(&const_cast<Store&>(Storage())) {}
 
 RootO::~RootO() = default;
 
@@ -291,6 +350,7 @@ void Store::Clear() {
   std::unordered_map<const FileO*, FileP>().swap(next_apart);
   files = 0;
   dirs_apart = 0;
+  block_first = block_last = nullptr;
   parts.clear();
 }
 

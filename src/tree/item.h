@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,8 +52,8 @@ class ItemO {
   // The search string occurs in the description or else in the name.
   bool Matches(std::string_view s) const { return IsInStr(s, Desc()) || IsInStr(s, Name()); }
 
-  std::string_view Name() const { return {text_, NameLen()}; }
-  std::string_view Desc() const { return {text_ + NameLen(), DescLen()}; }
+  std::string_view Name() const { return {Text(), NameLen()}; }
+  std::string_view Desc() const { return {Text() + NameLen(), DescLen()}; }
   // The next entry of the same kind in the parent's list, or null.
   ItemP Next() const;
   // The directory whose list holds the entry (for a file made outside any
@@ -70,7 +71,10 @@ class ItemO {
   }
 
  protected:
-  ItemO(const char* text, size_t name_len, size_t desc_len, uint32_t kind);
+  ItemO(size_t name_len, size_t desc_len, uint32_t kind);
+  // The name and then the description, in the tree's text, which lives as
+  // long as the tree: a file points to it, a directory's lies behind it.
+  inline const char* Text() const;
   size_t NameLen() const {
     const uint32_t n = bits_ & kNameMask;
     return n != kNameMask ? n : LongLengths().name;
@@ -79,18 +83,19 @@ class ItemO {
     return (bits_ & kNameMask) != kNameMask ? (bits_ >> kDescShift) & kDescMask
                                             : LongLengths().desc;
   }
-  const char* TextEnd() const { return text_ + NameLen() + DescLen(); }
 
   // bits_: the name's length, the description's, the kind, and for a file
   // whether the next file of its list lies elsewhere than right after it,
-  // and whether it was made outside any list. Texts too long for the two
-  // fields (names of 4 KiB, descriptions of 128 KiB, which real indexes
-  // never hold) keep both lengths in front of the text instead, and the
-  // name's field says so.
+  // and whether it was made outside any list; for a directory, whether
+  // what lies behind it is not its text but the text's address. Texts too
+  // long for the two fields (names of 4 KiB, descriptions of 128 KiB, which
+  // real indexes never hold) keep both lengths in front of the text
+  // instead, and the name's field says so.
   static constexpr uint32_t kNameMask = (1u << 12) - 1;
   static constexpr int kDescShift = 12;
   static constexpr uint32_t kDescMask = (1u << 17) - 1;
   static constexpr uint32_t kLooseBit = 1u << 29;
+  static constexpr uint32_t kTextElsewhereBit = 1u << 29;  // a directory's
   static constexpr uint32_t kDirBit = 1u << 30;
   static constexpr uint32_t kApartBit = 1u << 31;
 
@@ -101,9 +106,6 @@ class ItemO {
   friend struct TextRun;
   friend class Part;
   Lengths LongLengths() const;
-  // The name and then the description, in the tree's text; it lives as
-  // long as the tree.
-  const char* text_;
   uint32_t bits_;
 };
 
@@ -116,6 +118,9 @@ class FileO final : public ItemO {
   // A file outside any list; its text is copied into the tree that `mum`
   // belongs to.
   FileO(std::string_view name, std::string_view desc, int64_t size, DirP mum);
+  // As ItemO's, without asking for the kind (the hot paths know it).
+  std::string_view Name() const { return {text_, NameLen()}; }
+  std::string_view Desc() const { return {text_ + NameLen(), DescLen()}; }
   // The size in bytes. One of 2 GiB or more (a listing's disc image) is
   // kept in kilobytes, to the nearest, as a negative number of at least
   // 2 Mi: it comes back as that many times 1024, which shows as the same
@@ -126,29 +131,39 @@ class FileO final : public ItemO {
   DirP Dir() const;
 
  private:
+  friend class ItemO;
   friend class DirO;
+  friend struct TextRun;
   FileO(const char* text, size_t name_len, size_t desc_len, int64_t size, uint32_t kind)
-      : ItemO(text, name_len, desc_len, kind), size_(Kept(size)) {}
+      : ItemO(name_len, desc_len, kind), size_(Kept(size)), text_(text) {}
+  const char* TextEnd() const { return text_ + NameLen() + DescLen(); }
   static int32_t Kept(int64_t size);
   static constexpr int32_t kFirstKb = int32_t{1} << 21;  // 2 GiB in kilobytes
-  int32_t size_;
+  int32_t size_;  // first: it fills the end of what ItemO holds
+  const char* text_;
 };
 
-// A directory entry. It does not keep its path, which is built from the
-// parent chain when it is asked for: a path kept in every directory grows
-// with the square of the tree's depth.
+// A directory entry: 40 bytes, its text right behind it, its storage
+// named by the head of the arena segment it lies in (see store.h) and its
+// links within a tree 32-bit places, since an index may hold millions of
+// directories. It does not keep its path,
+// which is built from the parent chain when it is asked for: a path kept
+// in every directory grows with the square of the tree's depth.
 class DirO : public ItemO {
  public:
   // Path from the root: the parent's FName, "/", Name; empty for the root.
   std::string FName() const;
+  // As ItemO's, without asking for the kind.
+  std::string_view Name() const { return {DirText(), NameLen()}; }
+  std::string_view Desc() const { return {DirText() + NameLen(), DescLen()}; }
   DirP Mum() const { return mum_; }
   uint32_t FileNr() const { return file_nr_; }
   uint32_t DirNr() const { return dir_nr_; }
   FileP FileF() const;
   FileP FileL() const;
-  DirP DirF() const { return dir_f_; }
-  DirP DirL() const { return dir_l_; }
-  DirP NextDir() const { return next_; }
+  DirP DirF() const;
+  DirP DirL() const;
+  DirP NextDir() const;
 
   void AddFile(std::string_view name, std::string_view desc, int64_t size);
   void AddDir(std::string_view name, std::string_view desc);
@@ -163,29 +178,57 @@ class DirO : public ItemO {
   // For the searches that scan the tree's packed text: its storage, the
   // first run of this directory's files, and the directory's place in the
   // index's order (the files made before it).
-  const Store& Storage() const { return *store_; }
+  const Store& Storage() const;
   uint32_t RunF() const { return run_f_; }
   uint32_t FilesBefore() const { return files_before_; }
 
  protected:
-  // The top of a tree, whose storage `store` is.
-  DirO(std::string_view desc, Store* store);
+  // The top of a tree (see TopO).
+  explicit DirO(std::string_view desc);
   // Drops every entry; the directory itself stays, empty. At the top of a
   // tree this frees the storage of every entry below, without a walk.
   void Clear();
 
  private:
+  friend class ItemO;
   friend struct Store;
   friend class FileO;
   friend class Part;
-  DirO(const char* text, size_t name_len, size_t desc_len, DirP mum);
+  // `text_bit`: kTextElsewhereBit when the text's address lies behind the
+  // directory, or 0 when the text itself does.
+  DirO(size_t name_len, size_t desc_len, DirP mum, uint32_t text_bit);
+  const char* DirText() const {
+    const char* behind = reinterpret_cast<const char*>(this + 1);
+    if ((bits_ & kTextElsewhereBit) == 0) return behind;
+    const char* text;
+    std::memcpy(&text, behind, sizeof text);
+    return text;
+  }
+  // The storage: a top keeps it, any other directory finds it at the head
+  // of the arena segment it lies in (in store.h).
+  Store& Own() const;
+  // Puts `d`, made in storage `s`, at the end of the storage's list of all
+  // directories and of this one's subdirectories.
+  void Enlist(Store& s, DirP d);
+
+  static constexpr uint32_t kNoDir = UINT32_MAX;
+  // Places in the storage's list of all directories, half the size of
+  // addresses: the parent's next subdirectory, and this one's last. The
+  // subdirectories are a ring, the last one's next being the first, so the
+  // first needs no field of its own.
+  struct Links {
+    uint32_t next, last;
+  };
 
   uint32_t file_nr_ = 0;  // first: it fills the end of what ItemO holds
   DirP mum_;
-  Store* store_;
-  DirP next_ = nullptr;
-  DirP dir_f_ = nullptr;
-  DirP dir_l_ = nullptr;
+  union {
+    Links links_ = {kNoDir, kNoDir};
+    // In a part, until moved into its tree: the next directory of its
+    // block (a part lists no directories, and its blocks' directories have
+    // no subdirectories there).
+    DirP block_next_;
+  };
   uint32_t dir_nr_ = 0;
   uint32_t run_f_;  // the runs of this directory's files (see store.h)
   uint32_t run_l_;
@@ -194,8 +237,26 @@ class DirO : public ItemO {
   uint32_t files_before_ = 0;
 };
 
+// A directory at the top of a tree, or of a part of one built apart: it
+// lies outside the arena, so it keeps the storage's address itself, and
+// its text's address behind it as a directory whose text lies elsewhere.
+class TopO : public DirO {
+ protected:
+  TopO(std::string_view desc, Store* store);
+
+ private:
+  friend class DirO;
+  const char* text_;  // first: right behind the directory
+  Store* store_;
+};
+
+inline const char* ItemO::Text() const {
+  return IsDir() ? static_cast<const DirO*>(this)->DirText()
+                 : static_cast<const FileO*>(this)->text_;
+}
+
 // The root directory: a static object that owns the whole tree.
-class RootO final : public DirO {
+class RootO final : public TopO {
  public:
   RootO();
   ~RootO();

@@ -9,8 +9,8 @@
 
 namespace xov::tree {
 
-struct Part::Holder final : DirO {
-  explicit Holder(Store* store) : DirO({}, store) {}
+struct Part::Holder final : TopO {
+  explicit Holder(Store* store) : TopO({}, store) {}
 };
 
 // Storage of its own, faulted in by the thread that fills it.
@@ -30,9 +30,9 @@ DirP Part::Block() {
 void Part::EndBlock() {
   Holder& h = *holder_;
   uint64_t files_at = blocks_.empty() ? 0 : blocks_.back().files_at + blocks_.back().file_nr;
-  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, h.dir_f_, h.dir_nr_, files_at});
+  blocks_.push_back({h.run_f_, h.run_l_, h.file_nr_, store_->block_first, h.dir_nr_, files_at});
   h.run_f_ = h.run_l_ = kNoRun;
-  h.dir_f_ = h.dir_l_ = nullptr;
+  store_->block_first = store_->block_last = nullptr;
   h.file_nr_ = h.dir_nr_ = 0;
 }
 
@@ -62,7 +62,7 @@ void Grow(V& v, size_t more) {
 }  // namespace
 
 void Part::MakeRoom(DirO& top, const Count& more) {
-  Store& tree = *top.store_;
+  Store& tree = top.Own();
   Grow(tree.runs, more.runs);
   Grow(tree.parts, more.parts);
   Grow(tree.dirs, more.dirs);
@@ -71,7 +71,7 @@ void Part::MakeRoom(DirO& top, const Count& more) {
 
 void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_then) {
   const Taken& b = blocks_[i];
-  Store& tree = *into->store_;
+  Store& tree = into->Own();
   const uint64_t base = tree.files;
   if (b.file_nr > 0) {
     const FileP first_file = store_->runs[b.run_f].first;
@@ -102,26 +102,19 @@ void Part::MoveBlock(size_t i, DirP into, const std::function<void()>& now_and_t
   DirP d = b.dir_f;
   for (uint32_t k = 0; k < b.dir_nr; ++k) {
     if (k % 4096 == 4095 && now_and_then) now_and_then();
-    DirP next = d->next_;
+    DirP next = d->block_next_;
+    d->links_ = {DirO::kNoDir, DirO::kNoDir};
     d->mum_ = into;
-    d->store_ = &tree;
+    HeadOf(d).store = &tree;  // the segment's directories are the tree's now
     d->files_before_ = static_cast<uint32_t>(
         std::min<uint64_t>(base + (d->files_before_ - b.files_at), UINT32_MAX));
-    if (into->dir_nr_ == 0) {
-      into->dir_f_ = d;
-    } else {
-      into->dir_l_->next_ = d;
-    }
-    into->dir_l_ = d;
-    ++into->dir_nr_;
-    tree.dirs.push_back(d);
-    tree.table.Add(tree.dirs);
+    into->Enlist(tree, d);
     d = next;
   }
 }
 
 void Part::GiveTo(DirO& top) {
-  Store& tree = *top.store_;
+  Store& tree = top.Own();
   tree.next_apart.merge(store_->next_apart);
   store_->runs.Release();
   store_->dirs.Release();

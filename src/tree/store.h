@@ -18,7 +18,8 @@ namespace xov::tree {
 
 inline constexpr uint32_t kNoRun = UINT32_MAX;
 
-// Every directory below the top, in the order made.
+// Every directory below the top, in the order made; the places in it are
+// the directories' links to each other (see DirO::Links).
 using DirList = RemapList<DirP>;
 
 // Files of one directory that lie one after another, their texts too: a
@@ -48,8 +49,10 @@ struct SegmentHead {
   uint32_t first_run;
   uint32_t runs;
 };
-inline SegmentHead& HeadOf(const FileO* f) {
-  return *reinterpret_cast<SegmentHead*>(reinterpret_cast<uintptr_t>(f) &
+// The directories stream is cut into segments too, whose heads only the
+// storage is read from.
+inline SegmentHead& HeadOf(const void* entry) {
+  return *reinterpret_cast<SegmentHead*>(reinterpret_cast<uintptr_t>(entry) &
                                          ~uintptr_t{Arena::kSegment - 1});
 }
 
@@ -106,10 +109,17 @@ struct Store {
   // tree (and only counted before).
   bool look_up = true;
   size_t dirs_apart = 0;
+  // In a part's storage: the first and the last directory of the block
+  // being parsed, chained through DirO::block_next_.
+  DirP block_first = nullptr, block_last = nullptr;
   // The storage of parts built apart and moved in (see part.h).
   std::vector<std::unique_ptr<Store>> parts;
 
   void Clear();
 };
+
+inline Store& DirO::Own() const {
+  return mum_ == nullptr ? *static_cast<const TopO*>(this)->store_ : *HeadOf(this).store;
+}
 
 }  // namespace xov::tree

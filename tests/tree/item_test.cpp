@@ -196,6 +196,40 @@ TEST(Item, FilesOfInterleavedDirectoriesKnowTheirDirectory) {
   }
 }
 
+// Directories of two trees made in turn, over many segments of their
+// arenas and with texts on both sides of what fits behind an entry: each
+// finds its own tree's storage, for its files, its lookups and its own
+// subdirectories.
+TEST(Item, DirectoriesOfTwoTreesEachFindTheirOwnStorage) {
+  RootO trees[2];
+  std::vector<DirP> made[2];
+  for (int i = 0; i < 4000; ++i) {
+    const size_t len = i % 50 == 0 ? 1000 + static_cast<size_t>(i) % 60 : 1 + i % 90;
+    for (int t = 0; t < 2; ++t) {
+      std::string name(len, static_cast<char>('a' + t));
+      name += std::to_string(i);
+      trees[t].AddDir(name, "d");
+      made[t].push_back(trees[t].DirL());
+      made[t].back()->AddFile("f" + name, "", i);
+    }
+  }
+  for (int t = 0; t < 2; ++t) {
+    ASSERT_EQ(SubdirNames(trees[t]).size(), made[t].size());
+    for (size_t i = 0; i < made[t].size(); ++i) {
+      DirP d = made[t][i];
+      ASSERT_EQ(&d->Storage(), &trees[t].Storage()) << t << " " << i;
+      ASSERT_EQ(LookupDir(trees[t], d->Name()), d) << t << " " << i;
+      ASSERT_NE(d->FileF(), nullptr);
+      EXPECT_EQ(d->FileF()->Name(), "f" + std::string(d->Name()));
+      EXPECT_EQ(d->FileF()->Mum(), d);
+      DirP sub = trees[t].FindDir(std::string(d->Name()) + "/sub");
+      EXPECT_EQ(sub->Mum(), d);
+      EXPECT_EQ(d->SubDir("sub"), sub);
+      EXPECT_EQ(sub->FName(), "/" + std::string(d->Name()) + "/sub");
+    }
+  }
+}
+
 TEST(Item, EmptyListsAreNull) {
   RootO root;
   EXPECT_EQ(root.FileF(), nullptr);
