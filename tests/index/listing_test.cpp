@@ -347,7 +347,8 @@ TEST(Listing, TheCommonLineReadsAsEveryOtherLineDoes) {
   for (const std::string& line : lines) {
     if (line.size() <= 10 || line[10] != ' ') continue;
     const ListingLine a = ReadListingLine(line);
-    const ListingLine b = ReadListingLine(line.substr(0, 10) + "+" + line.substr(10));
+    const std::string marked = line.substr(0, 10) + "+" + line.substr(10);
+    const ListingLine b = ReadListingLine(marked);
     if (a.kind != b.kind || a.name != b.name || a.date != b.date || a.target != b.target ||
         a.size != b.size) {
       if (differ++ == 0) first = line;
