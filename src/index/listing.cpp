@@ -354,8 +354,9 @@ bool EntryAt(std::string_view line, const Fields& fs, size_t k, char kind, Listi
   return true;
 }
 
-// The line most listings are made of, as GNU and BSD ls write it: a mode
-// of ten characters, links, owner, group and size, then a date of twelve
+// The line most listings are made of, as GNU ls writes it (BSD's too when
+// it shows the group): a mode of ten characters, links, owner, group and
+// size, then a date of twelve
 // columns ("Feb  1  2020", "Feb 12 13:45") and the name, every field before
 // the date in the first 64 bytes. The fields are found from the blanks of
 // those bytes at once and the date by its columns, with no loop over
