@@ -356,14 +356,14 @@ bool EntryAt(std::string_view line, const Fields& fs, size_t k, char kind, Listi
 
 // The line most listings are made of, as GNU ls writes it (BSD's too when
 // it shows the group): a mode of ten characters, links, owner, group and
-// size, then a date of twelve
-// columns ("Feb  1  2020", "Feb 12 13:45") and the name, every field before
-// the date in the first 64 bytes. The fields are found from the blanks of
-// those bytes at once and the date by its columns, with no loop over
-// fields of varying count and no branch on their widths: the general
-// reading below spent most of its time there. False, with `out` untouched,
-// for any other line, which the general reading then reads; where it gives
-// true, its result is the general reading's.
+// size, then a date of twelve columns ("Feb  1  2020", "Feb 12 13:45") and
+// the name, every field before the date in the first 64 bytes. The fields
+// are found from the blanks of those bytes at once and the date by its
+// columns, with no loop over fields of varying count and no branch on
+// their widths: the general reading below spent most of its time there.
+// False, with `out` untouched, for any other line, which the general
+// reading then reads; where it gives true, its result is the general
+// reading's.
 bool CommonEntry(std::string_view line, char kind, ListingLine& out) {
   if constexpr (std::endian::native != std::endian::little) return false;
   // An ACL's "+" and its kin after the mode, or a line too short for one.
