@@ -9,8 +9,12 @@
 // all of them lie alike in the page cache whatever wrote them. Each file's
 // first start is not timed.
 //
-//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [ENTRIES]
+//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [--only FILES] [ENTRIES]
 //   bench_packed --child FILE     (one load; prints its peak RSS in KB)
+//
+// --only takes a comma-separated list of the rows' file names (00index,
+// 00index.gz, ..., ls-lR, ls-lR.zst, ..., onedir): only those rows are
+// measured, and only the files they need are written.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -112,13 +116,40 @@ const Packer kPackers[] = {
     {".bz2", {"bzip2", "-9", "-c"}, {"bzip2", "-dc"}},
 };
 
-// The plain file `plain` in `dir` and, unless `plain_only`, its packed forms.
+// The rows --only asks for: the file names between its commas (all rows
+// when empty).
+struct Rows {
+  std::vector<std::string> names;
+  bool Wanted(const std::string& name) const {
+    return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
+  }
+  // Any row of the plain file `plain` or of its packed forms.
+  bool AnyOf(const std::string& plain) const {
+    for (const Packer& p : kPackers)
+      if (Wanted(plain + p.ext)) return true;
+    return false;
+  }
+};
+
+Rows ParseRows(const std::string& list) {
+  Rows rows;
+  for (size_t at = 0; at <= list.size();) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    if (comma > at) rows.names.push_back(list.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return rows;
+}
+
+// The plain file `plain` in `dir` and, unless `plain_only`, its packed
+// forms, those of them `rows` wants.
 void Measure(const std::string& what, const std::string& dir, const std::string& plain,
-             uint64_t bytes, int runs, bool plain_only = false) {
+             uint64_t bytes, int runs, const Rows& rows, bool plain_only = false) {
   const std::string xov = e2e::BuiltProgram("xov");
   for (const Packer& p : kPackers) {
     if (plain_only && !p.pack.empty()) continue;
     const std::string name = plain + p.ext;
+    if (!rows.Wanted(name)) continue;
     std::string ref_name = "floor";
     double ref;
     if (p.pack.empty()) {
@@ -160,9 +191,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--child") return ChildLoad(argv[2]);
   try {
     std::string gen_listing;
+    Rows rows;
     CommonArgs args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
       if (opt == "--gen-listing" && next) {
         gen_listing = next;
+        return 2;
+      }
+      if (opt == "--only" && next) {
+        rows = ParseRows(next);
         return 2;
       }
       return 0;
@@ -175,19 +211,25 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s\n", "shape", "file", "text MB",
                 "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text");
     ScratchDir dir("bench_packed");
-    MakeIndex(args.gen, dir.File("00index"), entries);
-    Measure("index", dir.Path(), "00index", Settle(dir.File("00index")), args.runs);
-    if (gen_listing.empty()) {
-      WriteListing(dir.File("ls-lR"), entries);
-    } else {
-      RunMs({"python3", gen_listing, std::to_string(entries), dir.File("ls-lR"), "--seed", "1"});
-      if (access(dir.File("ls-lR").c_str(), R_OK) != 0)
-        throw std::runtime_error("the listing generator wrote nothing");
+    if (rows.AnyOf("00index")) {
+      MakeIndex(args.gen, dir.File("00index"), entries);
+      Measure("index", dir.Path(), "00index", Settle(dir.File("00index")), args.runs, rows);
     }
-    Measure("listing", dir.Path(), "ls-lR", Settle(dir.File("ls-lR")), args.runs);
+    if (rows.AnyOf("ls-lR")) {
+      if (gen_listing.empty()) {
+        WriteListing(dir.File("ls-lR"), entries);
+      } else {
+        RunMs({"python3", gen_listing, std::to_string(entries), dir.File("ls-lR"), "--seed", "1"});
+        if (access(dir.File("ls-lR").c_str(), R_OK) != 0)
+          throw std::runtime_error("the listing generator wrote nothing");
+      }
+      Measure("listing", dir.Path(), "ls-lR", Settle(dir.File("ls-lR")), args.runs, rows);
+    }
     // One directory: the threads cut it inside the directory.
-    WriteOneDirListing(dir.File("onedir"), entries);
-    Measure("one dir", dir.Path(), "onedir", Settle(dir.File("onedir")), args.runs, true);
+    if (rows.Wanted("onedir")) {
+      WriteOneDirListing(dir.File("onedir"), entries);
+      Measure("one dir", dir.Path(), "onedir", Settle(dir.File("onedir")), args.runs, rows, true);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_packed: %s\n", e.what());
     return 1;

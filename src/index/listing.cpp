@@ -58,12 +58,13 @@ bool IsTotal(std::string_view s) {
   return i == s.size();
 }
 
-// The ten characters of a mode: the kind and three triples of permissions.
+// The ten characters of a mode: the kind and three triples of permissions,
+// tested without a branch per character.
 bool IsMode(std::string_view s) {
-  if (s.size() < 10 || !kClasses.kind[static_cast<uint8_t>(s[0])]) return false;
-  for (size_t i = 1; i < 10; ++i)
-    if (!kClasses.perm[static_cast<uint8_t>(s[i])]) return false;
-  return true;
+  if (s.size() < 10) return false;
+  bool ok = kClasses.kind[static_cast<uint8_t>(s[0])];
+  for (size_t i = 1; i < 10; ++i) ok &= kClasses.perm[static_cast<uint8_t>(s[i])];
+  return ok;
 }
 
 // Blank-separated fields with their places in the line.
@@ -104,6 +105,28 @@ uint64_t BlankMask(const char* p, size_t n) {
 #endif
   for (; i < n; ++i) mask |= static_cast<uint64_t>(p[i] == ' ') << i;
   return mask;
+}
+
+// BlankMask of the first 64 bytes of `line` (of at least 16), without a
+// branch on its length: four loads of 16 bytes, the last ones moved back
+// to end with the line where it is shorter, and every bit from its end on
+// set.
+uint64_t BlankMask64(std::string_view line) {
+  const size_t n = std::min<size_t>(64, line.size());
+  uint64_t mask = n < 64 ? ~uint64_t{0} << n : 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (size_t k = 0; k < 64; k += 16) {
+    const size_t at = std::min(k, n - 16);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    mask |=
+        static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))))
+        << at;
+  }
+  return mask;
+#else
+  return mask | BlankMask(line.data(), n);
+#endif
 }
 
 // The first fields of `line` from `at` on; the last one found may run into
@@ -251,6 +274,20 @@ size_t DateFields(const Fields& fs, size_t k) {
   return 0;
 }
 
+// Up to eight digits ending at `end` in `line`, with eight bytes of the
+// line before `end`: tested as one word, the bytes before the field
+// counted as zeros. Gives the value, or -1 when a byte is no digit.
+[[gnu::always_inline]] inline int64_t EightDigitsAt(std::string_view line, size_t end, size_t n) {
+  constexpr uint64_t kZeros = 0x3030303030303030u, kHigh = 0xF0F0F0F0F0F0F0F0u;
+  uint64_t v;
+  std::memcpy(&v, line.data() + end - 8, 8);
+  const uint64_t mine = ~uint64_t{0} << (8 * (8 - n));
+  v = (v & mine) | (kZeros & ~mine);
+  // Each byte 0x30-0x39: 3 above, and 6 more leaves it so.
+  if ((v & kHigh) != kZeros || ((v + 0x0606060606060606u) & kHigh) != kZeros) return -1;
+  return static_cast<int64_t>(EightDigits(v));
+}
+
 // The size field `s` into `size`: 1 to 19 digits, else false. It lies in
 // `line` (which is not copied), and up to eight digits with eight bytes of
 // the line before its end they are read as one word, tested and combined
@@ -260,17 +297,10 @@ bool SizeField(std::string_view s, std::string_view line, int64_t& size) {
   if (s.empty() || s.size() > 19) return false;
   const char* end = s.data() + s.size();
   if constexpr (std::endian::native == std::endian::little) {
-    if (s.size() <= 8 && end - line.data() >= 8) {
-      constexpr uint64_t kZeros = 0x3030303030303030u, kHigh = 0xF0F0F0F0F0F0F0F0u;
-      uint64_t v;
-      std::memcpy(&v, end - 8, 8);
-      // The bytes before the field count as leading zeros.
-      const uint64_t mine = ~uint64_t{0} << (8 * (8 - s.size()));
-      v = (v & mine) | (kZeros & ~mine);
-      // Each byte 0x30-0x39: 3 above, and 6 more leaves it so.
-      if ((v & kHigh) != kZeros || ((v + 0x0606060606060606u) & kHigh) != kZeros) return false;
-      size = static_cast<int64_t>(EightDigits(v));
-      return true;
+    const auto at_end = static_cast<size_t>(end - line.data());
+    if (s.size() <= 8 && at_end >= 8) {
+      size = EightDigitsAt(line, at_end, s.size());
+      return size >= 0;
     }
   }
   uint64_t v = 0;
@@ -284,18 +314,11 @@ bool SizeField(std::string_view s, std::string_view line, int64_t& size) {
   return true;
 }
 
-// The entry line whose date begins at field `k` of `fs`, into `out`; false
-// when the fields there make no entry's.
-bool EntryAt(std::string_view line, const Fields& fs, size_t k, char kind, ListingLine& out) {
-  if (k >= fs.n) return false;
-  const size_t date_n = DateFields(fs, k);
-  int64_t size;
-  if (date_n == 0 || !AllDigits(fs[0]) || !SizeField(fs[k - 1], line, size)) return false;
-  const std::string_view last = fs[k + date_n - 1];
-  const size_t date_at = static_cast<size_t>(fs[k].data() - line.data());
-  const size_t date_end = static_cast<size_t>(last.data() - line.data()) + last.size();
-  // One blank, then the name, blanks and all.
-  if (date_end + 1 >= line.size()) return true;
+// The rest of an entry line whose date is [date_at, date_end) and whose
+// size field held `size`, into `out`: one blank after the date, then the
+// name, blanks and all, and a link's target after its arrow.
+void EndEntry(std::string_view line, size_t date_at, size_t date_end, char kind, int64_t size,
+              ListingLine& out) {
   // Kept here until the end: a field of `out` read back right after it was
   // written waited for the store.
   std::string_view name = line.substr(date_end + 1), target;
@@ -310,11 +333,80 @@ bool EntryAt(std::string_view line, const Fields& fs, size_t k, char kind, Listi
   out.name = name;
   out.target = target;
   out.size = size;
-  if (name.empty()) return true;
+  if (name.empty()) return;
   if (name == "." || name == "..")
     out.kind = ListingLine::Skipped;
   else
     out.kind = kind == 'd' ? ListingLine::Dir : ListingLine::File;
+}
+
+// The entry line whose date begins at field `k` of `fs`, into `out`; false
+// when the fields there make no entry's.
+bool EntryAt(std::string_view line, const Fields& fs, size_t k, char kind, ListingLine& out) {
+  if (k >= fs.n) return false;
+  const size_t date_n = DateFields(fs, k);
+  int64_t size;
+  if (date_n == 0 || !AllDigits(fs[0]) || !SizeField(fs[k - 1], line, size)) return false;
+  const std::string_view last = fs[k + date_n - 1];
+  const size_t date_at = static_cast<size_t>(fs[k].data() - line.data());
+  const size_t date_end = static_cast<size_t>(last.data() - line.data()) + last.size();
+  if (date_end + 1 < line.size()) EndEntry(line, date_at, date_end, kind, size, out);
+  return true;
+}
+
+// The line most listings are made of, as GNU ls writes it (BSD's too when
+// it shows the group): a mode of ten characters, links, owner, group and
+// size, then a date of twelve columns ("Feb  1  2020", "Feb 12 13:45") and
+// the name, every field before the date in the first 64 bytes. The fields
+// are found from the blanks of those bytes at once and the date by its
+// columns, with no loop over fields of varying count and no branch on
+// their widths: the general reading below spent most of its time there.
+// False, with `out` untouched, for any other line, which the general
+// reading then reads; where it gives true, its result is the general
+// reading's.
+bool CommonEntry(std::string_view line, char kind, ListingLine& out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  // An ACL's "+" and its kin after the mode, or a line too short for one.
+  if (line.size() < 16 || line[10] != ' ') return false;
+  const uint64_t words = ~BlankMask64(line);
+  // Each field's first and last byte, the mode's left out.
+  uint64_t firsts = words & ~(words << 1) & ~uint64_t{1};
+  uint64_t lasts = words & ~(words >> 1) & ~(uint64_t{1} << 9);
+  // A word in the last byte may go on past the 64.
+  if (line.size() > 64) lasts &= ~(uint64_t{1} << 63);
+  // Links, owner, group and size, then the month's first byte.
+  size_t at[5], end[4];
+  for (size_t i = 0; i < 4; ++i) {
+    if (lasts == 0) return false;
+    at[i] = static_cast<size_t>(__builtin_ctzll(firsts));
+    end[i] = static_cast<size_t>(__builtin_ctzll(lasts)) + 1;
+    firsts &= firsts - 1;
+    lasts &= lasts - 1;
+  }
+  if (firsts == 0) return false;
+  const size_t m = static_cast<size_t>(__builtin_ctzll(firsts));
+  // The date's twelve bytes, one blank and at least a byte of the name.
+  if (m + 13 >= line.size() || end[0] - at[0] > 8 || end[3] - at[3] > 8) return false;
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned>(static_cast<uint8_t>(line[m + i]));
+  };
+  const auto digit = [&](size_t i) { return static_cast<unsigned>(byte(i) - unsigned{'0'} < 10); };
+  // All in arithmetic: a branch on the day's width or on a year against a
+  // time mispredicts, both varying from line to line.
+  // The day right-aligned in two columns, 1 to 31 ("01" too).
+  const unsigned one_wide = byte(4) == ' ';
+  const unsigned day = ((byte(4) - '0') * 10 & (one_wide - 1)) + (byte(5) - '0');
+  const unsigned day_ok = (one_wide | digit(4)) & digit(5) & (day - 1 < 31);
+  // A year right-aligned in five columns, or HH:MM.
+  const unsigned year = (byte(7) == ' ') & digit(9);
+  const unsigned time = digit(7) & (byte(9) == ':');
+  const unsigned end_ok = (year | time) & digit(8) & digit(10) & digit(11);
+  const unsigned date = IsMonth(line.substr(m, 3)) & (byte(3) == ' ') & day_ok & (byte(6) == ' ') &
+                        end_ok & (byte(12) == ' ');
+  if (!date || EightDigitsAt(line, end[0], end[0] - at[0]) < 0) return false;
+  const int64_t size = EightDigitsAt(line, end[3], end[3] - at[3]);
+  if (size < 0) return false;
+  EndEntry(line, m, m + 12, kind, size, out);
   return true;
 }
 }  // namespace
@@ -358,6 +450,7 @@ ListingLine ReadListingLine(std::string_view line) {
       return out;
     }
     // After the mode, an ACL's "+" or a security context's "." or "@".
+    if (line.size() > 10 && CommonEntry(line, kind, out)) return out;
     size_t at = 10;
     if (at < line.size() && line[at] != ' ') ++at;
     if (at < line.size() && line[at] != ' ') return out;

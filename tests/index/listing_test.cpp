@@ -296,6 +296,72 @@ TEST(Listing, LsDateFieldsAtTheirBounds) {
   }
 }
 
+// The common GNU line is read a shorter way than the others; it must give
+// what the general reading gives. The same line with an ACL's "+" after its
+// mode takes the general way with every field alike, so each line below,
+// and each of many variants of a few typical ones (a byte replaced, a blank
+// put in or taken out anywhere after the mode), must read the same both
+// ways.
+TEST(Listing, TheCommonLineReadsAsEveryOtherLineDoes) {
+  const std::vector<std::string> typical = {
+      "-rw-r--r--   1 ftp ftp    1234567 Mar 14  2004 name.zip",
+      "-rw-r--r--   1 ftp ftp          5 Dec  1 13:45 a b",
+      "lrwxrwxrwx   1 ftp ftp         12 Jan 31 00:00 link -> ../target",
+      "drwxr-xr-x  12 ftp ftp       4096 Feb  9  1999 pub",
+      "-rw-r--r--   1 averylongownername agrouptoo 98765432 Oct 12  2020 x",
+      "-rw-r--r-- 123 o g 9 Sep  9  1999 .",
+  };
+  std::vector<std::string> lines = typical;
+  for (const char* more : {
+           "-rw-r--r-- 1 o g 123456789 Mar 14  2004 nine digits",
+           "-rw-r--r-- 123456789 o g 5 Mar 14  2004 nine digit links",
+           "-rw-r--r-- 1 o g 5 Mar 14  2004 ",
+           "-rw-r--r-- 1 o g 5 Mar 14  2004",
+           "-rw-r--r-- 1 o g 5 Mar 14  2004  blank first",
+           "-rw-r--r-- 1 o g 5 Mar 14  2004 ..",
+           "-rw-r--r-- 1 o 5 Mar 14  2004 bsd",
+           "-rw-r--r-- 1 o g 5 2004-03-14 13:45 iso",
+           "-rw-r--r-- 1 o g 5 Mar  0  2004 day 0",
+           "-rw-r--r-- 1 o g 5 Mar 00  2004 day 00",
+           "-rw-r--r-- 1 o g 5 Mar 32  2004 day 32",
+           "-rw-r--r-- 1 o g 5 Mar 01  2004 day 01",
+           "-rw-r--r-- 1 o g 5 Mar 14 24:99 any time",
+           "-rw-r--r-- 1 o g 5 Mar 14 12345 five digit year",
+           "-rw-r--r-- 1 ownerownerownerownerownerownerownerowner g 5 Mar 14  2004 past 64",
+           "-rw-r--r-- 1 ownerownerownerownerownerowner grp 5 Mar 14  2004 at 64",
+       })
+    lines.push_back(more);
+  for (const std::string& t : typical) {
+    for (size_t i = 11; i < t.size(); ++i) {
+      for (char c : std::string(" 0139:-aM.>\t")) {
+        std::string v = t;
+        v[i] = c;
+        lines.push_back(v);
+      }
+      lines.push_back(t.substr(0, i) + " " + t.substr(i));
+      lines.push_back(t.substr(0, i) + t.substr(i + 1));
+    }
+  }
+  size_t differ = 0;
+  std::string first;
+  for (const std::string& line : lines) {
+    if (line.size() <= 10 || line[10] != ' ') continue;
+    const ListingLine a = ReadListingLine(line);
+    const std::string marked = line.substr(0, 10) + "+" + line.substr(10);
+    const ListingLine b = ReadListingLine(marked);
+    if (a.kind != b.kind || a.name != b.name || a.date != b.date || a.target != b.target ||
+        a.size != b.size) {
+      if (differ++ == 0) first = line;
+    }
+  }
+  EXPECT_EQ(differ, 0u) << "first: " << first;
+  // The typical lines themselves are read, not all set aside alike.
+  EXPECT_EQ(ReadListingLine(typical[0]).size, 1234567);
+  EXPECT_EQ(ReadListingLine(typical[2]).target, "../target");
+  EXPECT_EQ(ReadListingLine(typical[3]).kind, ListingLine::Dir);
+  EXPECT_EQ(ReadListingLine(typical[5]).kind, ListingLine::Skipped);
+}
+
 // A listing of many directories, some blank lines inside a directory's
 // entries (so that a part may begin inside one), headers in both forms,
 // unreadable lines here and there.
