@@ -9,7 +9,11 @@
 // all of them lie alike in the page cache whatever wrote them. Each file's
 // first start is not timed.
 //
-//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [ENTRIES]
+//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [--only FILE,...]
+//                [--before OLD_XOV] [ENTRIES]
+// --only measures just the rows of those files (00index.zst, ls-lR, ...);
+// --before times an earlier build's first screen beside, in turn with this
+// build's, on the same files.
 //   bench_packed --child FILE     (one load; prints its peak RSS in KB)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -112,13 +116,26 @@ const Packer kPackers[] = {
     {".bz2", {"bzip2", "-9", "-c"}, {"bzip2", "-dc"}},
 };
 
+struct Rows {
+  std::vector<std::string> only;  // empty: every row
+  std::string before;             // an earlier build's xov, or empty
+  bool Wants(const std::string& name) const {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  }
+  bool WantsAny(const std::string& plain) const {
+    return std::any_of(std::begin(kPackers), std::end(kPackers),
+                       [&](const Packer& p) { return Wants(plain + p.ext); });
+  }
+};
+
 // The plain file `plain` in `dir` and, unless `plain_only`, its packed forms.
 void Measure(const std::string& what, const std::string& dir, const std::string& plain,
-             uint64_t bytes, int runs, bool plain_only = false) {
+             uint64_t bytes, int runs, const Rows& rows, bool plain_only = false) {
   const std::string xov = e2e::BuiltProgram("xov");
   for (const Packer& p : kPackers) {
     if (plain_only && !p.pack.empty()) continue;
     const std::string name = plain + p.ext;
+    if (!rows.Wants(name)) continue;
     std::string ref_name = "floor";
     double ref;
     if (p.pack.empty()) {
@@ -143,11 +160,19 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
     // start after other work (the generator, the packer) took up to twice
     // the next ones', which with a median of 5 moved the figure by a third.
     FirstScreenMs(xov, dir, name);
-    const double screen = MedianMs(runs, [&] { return FirstScreenMs(xov, dir, name); });
+    std::vector<double> now_ms, then_ms;
+    if (!rows.before.empty()) FirstScreenMs(rows.before, dir, name);
+    for (int r = 0; r < runs; ++r) {
+      now_ms.push_back(FirstScreenMs(xov, dir, name));
+      if (!rows.before.empty()) then_ms.push_back(FirstScreenMs(rows.before, dir, name));
+    }
+    const double screen = Median(now_ms);
     const double peak = static_cast<double>(PeakKb(dir + "/" + name)) / 1024;
     const double text = static_cast<double>(bytes) / (1 << 20);
-    std::printf("%-8s %-12s %8.1f %-10s %9.1f %10.1f %7.2f %8.1f %7.2f\n", what.c_str(),
-                name.c_str(), text, ref_name.c_str(), ref, screen, screen / ref, peak, peak / text);
+    std::printf("%-8s %-12s %8.1f %-10s %9.1f %10.1f %7.2f %8.1f %7.2f", what.c_str(), name.c_str(),
+                text, ref_name.c_str(), ref, screen, screen / ref, peak, peak / text);
+    if (!then_ms.empty()) std::printf(" %10.1f %7.2f", Median(then_ms), Median(then_ms) / ref);
+    std::printf("\n");
     std::fflush(stdout);
   }
 }
@@ -160,34 +185,48 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--child") return ChildLoad(argv[2]);
   try {
     std::string gen_listing;
+    Rows rows;
     CommonArgs args = ParseArgs(argc, argv, [&](const std::string& opt, const char* next) {
       if (opt == "--gen-listing" && next) {
         gen_listing = next;
         return 2;
       }
+      if (opt == "--only" && next) {
+        std::stringstream names(next);
+        for (std::string name; std::getline(names, name, ',');) rows.only.push_back(name);
+        return 2;
+      }
       return 0;
     });
+    rows.before = args.before;
     const uint64_t entries = args.sizes.empty() ? 1000000 : args.sizes.front();
     std::printf("%llu entries; index generator: %s; listing generator: %s; medians of %d\n",
                 static_cast<unsigned long long>(entries),
                 args.gen.empty() ? "built-in" : args.gen.c_str(),
                 gen_listing.empty() ? "built-in" : gen_listing.c_str(), args.runs);
-    std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s\n", "shape", "file", "text MB",
-                "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text");
+    std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s%s\n", "shape", "file", "text MB",
+                "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text",
+                rows.before.empty() ? "" : "  before ms   x ref");
     ScratchDir dir("bench_packed");
-    MakeIndex(args.gen, dir.File("00index"), entries);
-    Measure("index", dir.Path(), "00index", Settle(dir.File("00index")), args.runs);
-    if (gen_listing.empty()) {
-      WriteListing(dir.File("ls-lR"), entries);
-    } else {
-      RunMs({"python3", gen_listing, std::to_string(entries), dir.File("ls-lR"), "--seed", "1"});
-      if (access(dir.File("ls-lR").c_str(), R_OK) != 0)
-        throw std::runtime_error("the listing generator wrote nothing");
+    if (rows.WantsAny("00index")) {
+      MakeIndex(args.gen, dir.File("00index"), entries);
+      Measure("index", dir.Path(), "00index", Settle(dir.File("00index")), args.runs, rows);
     }
-    Measure("listing", dir.Path(), "ls-lR", Settle(dir.File("ls-lR")), args.runs);
+    if (rows.WantsAny("ls-lR")) {
+      if (gen_listing.empty()) {
+        WriteListing(dir.File("ls-lR"), entries);
+      } else {
+        RunMs({"python3", gen_listing, std::to_string(entries), dir.File("ls-lR"), "--seed", "1"});
+        if (access(dir.File("ls-lR").c_str(), R_OK) != 0)
+          throw std::runtime_error("the listing generator wrote nothing");
+      }
+      Measure("listing", dir.Path(), "ls-lR", Settle(dir.File("ls-lR")), args.runs, rows);
+    }
     // One directory: the threads cut it inside the directory.
-    WriteOneDirListing(dir.File("onedir"), entries);
-    Measure("one dir", dir.Path(), "onedir", Settle(dir.File("onedir")), args.runs, true);
+    if (rows.Wants("onedir")) {
+      WriteOneDirListing(dir.File("onedir"), entries);
+      Measure("one dir", dir.Path(), "onedir", Settle(dir.File("onedir")), args.runs, rows, true);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_packed: %s\n", e.what());
     return 1;
