@@ -9,12 +9,12 @@
 // all of them lie alike in the page cache whatever wrote them. Each file's
 // first start is not timed.
 //
-//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [--only FILES] [ENTRIES]
+//   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [--only FILE,...]
+//                [--before OLD_XOV] [ENTRIES]
+// --only measures just the rows of those files (00index.zst, ls-lR, ...);
+// --before times an earlier build's first screen beside, in turn with this
+// build's, on the same files.
 //   bench_packed --child FILE     (one load; prints its peak RSS in KB)
-//
-// --only takes a comma-separated list of the rows' file names (00index,
-// 00index.gz, ..., ls-lR, ls-lR.zst, ..., onedir): only those rows are
-// measured, and only the files they need are written.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -116,40 +116,26 @@ const Packer kPackers[] = {
     {".bz2", {"bzip2", "-9", "-c"}, {"bzip2", "-dc"}},
 };
 
-// The rows --only asks for: the file names between its commas (all rows
-// when empty).
 struct Rows {
-  std::vector<std::string> names;
-  bool Wanted(const std::string& name) const {
-    return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
+  std::vector<std::string> only;  // empty: every row
+  std::string before;             // an earlier build's xov, or empty
+  bool Wants(const std::string& name) const {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
   }
-  // Any row of the plain file `plain` or of its packed forms.
-  bool AnyOf(const std::string& plain) const {
-    for (const Packer& p : kPackers)
-      if (Wanted(plain + p.ext)) return true;
-    return false;
+  bool WantsAny(const std::string& plain) const {
+    return std::any_of(std::begin(kPackers), std::end(kPackers),
+                       [&](const Packer& p) { return Wants(plain + p.ext); });
   }
 };
 
-Rows ParseRows(const std::string& list) {
-  Rows rows;
-  for (size_t at = 0; at <= list.size();) {
-    const size_t comma = std::min(list.find(',', at), list.size());
-    if (comma > at) rows.names.push_back(list.substr(at, comma - at));
-    at = comma + 1;
-  }
-  return rows;
-}
-
-// The plain file `plain` in `dir` and, unless `plain_only`, its packed
-// forms, those of them `rows` wants.
+// The plain file `plain` in `dir` and, unless `plain_only`, its packed forms.
 void Measure(const std::string& what, const std::string& dir, const std::string& plain,
              uint64_t bytes, int runs, const Rows& rows, bool plain_only = false) {
   const std::string xov = e2e::BuiltProgram("xov");
   for (const Packer& p : kPackers) {
     if (plain_only && !p.pack.empty()) continue;
     const std::string name = plain + p.ext;
-    if (!rows.Wanted(name)) continue;
+    if (!rows.Wants(name)) continue;
     std::string ref_name = "floor";
     double ref;
     if (p.pack.empty()) {
@@ -174,11 +160,19 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
     // start after other work (the generator, the packer) took up to twice
     // the next ones', which with a median of 5 moved the figure by a third.
     FirstScreenMs(xov, dir, name);
-    const double screen = MedianMs(runs, [&] { return FirstScreenMs(xov, dir, name); });
+    std::vector<double> now_ms, then_ms;
+    if (!rows.before.empty()) FirstScreenMs(rows.before, dir, name);
+    for (int r = 0; r < runs; ++r) {
+      now_ms.push_back(FirstScreenMs(xov, dir, name));
+      if (!rows.before.empty()) then_ms.push_back(FirstScreenMs(rows.before, dir, name));
+    }
+    const double screen = Median(now_ms);
     const double peak = static_cast<double>(PeakKb(dir + "/" + name)) / 1024;
     const double text = static_cast<double>(bytes) / (1 << 20);
-    std::printf("%-8s %-12s %8.1f %-10s %9.1f %10.1f %7.2f %8.1f %7.2f\n", what.c_str(),
-                name.c_str(), text, ref_name.c_str(), ref, screen, screen / ref, peak, peak / text);
+    std::printf("%-8s %-12s %8.1f %-10s %9.1f %10.1f %7.2f %8.1f %7.2f", what.c_str(), name.c_str(),
+                text, ref_name.c_str(), ref, screen, screen / ref, peak, peak / text);
+    if (!then_ms.empty()) std::printf(" %10.1f %7.2f", Median(then_ms), Median(then_ms) / ref);
+    std::printf("\n");
     std::fflush(stdout);
   }
 }
@@ -198,24 +192,27 @@ int main(int argc, char** argv) {
         return 2;
       }
       if (opt == "--only" && next) {
-        rows = ParseRows(next);
+        std::stringstream names(next);
+        for (std::string name; std::getline(names, name, ',');) rows.only.push_back(name);
         return 2;
       }
       return 0;
     });
+    rows.before = args.before;
     const uint64_t entries = args.sizes.empty() ? 1000000 : args.sizes.front();
     std::printf("%llu entries; index generator: %s; listing generator: %s; medians of %d\n",
                 static_cast<unsigned long long>(entries),
                 args.gen.empty() ? "built-in" : args.gen.c_str(),
                 gen_listing.empty() ? "built-in" : gen_listing.c_str(), args.runs);
-    std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s\n", "shape", "file", "text MB",
-                "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text");
+    std::printf("%-8s %-12s %8s %-10s %9s %10s %7s %8s %7s%s\n", "shape", "file", "text MB",
+                "reference", "ref ms", "screen ms", "x ref", "peak MB", "x text",
+                rows.before.empty() ? "" : "  before ms   x ref");
     ScratchDir dir("bench_packed");
-    if (rows.AnyOf("00index")) {
+    if (rows.WantsAny("00index")) {
       MakeIndex(args.gen, dir.File("00index"), entries);
       Measure("index", dir.Path(), "00index", Settle(dir.File("00index")), args.runs, rows);
     }
-    if (rows.AnyOf("ls-lR")) {
+    if (rows.WantsAny("ls-lR")) {
       if (gen_listing.empty()) {
         WriteListing(dir.File("ls-lR"), entries);
       } else {
@@ -226,7 +223,7 @@ int main(int argc, char** argv) {
       Measure("listing", dir.Path(), "ls-lR", Settle(dir.File("ls-lR")), args.runs, rows);
     }
     // One directory: the threads cut it inside the directory.
-    if (rows.Wanted("onedir")) {
+    if (rows.Wants("onedir")) {
       WriteOneDirListing(dir.File("onedir"), entries);
       Measure("one dir", dir.Path(), "onedir", Settle(dir.File("onedir")), args.runs, rows, true);
     }

@@ -254,9 +254,9 @@ std::string_view InputO::NextLine() {
       scanned_ = 0;
       return {p, n};
     }
-    // Unpacked text goes round a ring: a line too long to hold there is
-    // copied out as it is read.
-    if (unpack_ && n >= unpack_->LongestHeld()) {
+    // Unpacked text goes round a ring: a line too long to hold there, or
+    // one that runs on past the ring's end, is copied out as it is read.
+    if (unpack_ && (n >= unpack_->LongestHeld() || base_ + end_ == unpack_->RingEnd(Position()))) {
       scanned_ = 0;
       return CopiedLine();
     }

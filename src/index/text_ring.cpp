@@ -1,5 +1,5 @@
-// One memory file mapped twice, back to back, in a range set aside for
-// both: the pages are written once and read again every time round.
+// The ring's pages come straight from the kernel, and go back to it once
+// the text in them is read for the last time.
 #include "index/text_ring.h"
 
 #include <sys/mman.h>
@@ -13,27 +13,13 @@ namespace xov::index {
 TextRing::TextRing(size_t size) {
   page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   size_ = (size + page_ - 1) / page_ * page_;
-  const int fd = memfd_create("xov-text", MFD_CLOEXEC);
-  if (fd < 0) throw std::bad_alloc();
-  bool ok = ftruncate(fd, static_cast<off_t>(size_)) == 0;
-  void* range =
-      ok ? mmap(nullptr, 2 * size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
-  ok = range != MAP_FAILED;
-  if (ok) {
-    data_ = static_cast<char*>(range);
-    for (size_t half = 0; half < 2 && ok; ++half)
-      ok = mmap(data_ + half * size_, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd,
-                0) != MAP_FAILED;
-  }
-  ::close(fd);
-  if (!ok) {
-    if (data_ != nullptr) munmap(data_, 2 * size_);
-    throw std::bad_alloc();
-  }
+  void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
 }
 
 TextRing::~TextRing() {
-  munmap(data_, 2 * size_);
+  munmap(data_, size_);
 }
 
 void TextRing::Free(size_t from, size_t to) {
@@ -42,8 +28,7 @@ void TextRing::Free(size_t from, size_t to) {
     const size_t n = std::min(to - from, size_ - at);
     // Whole pages only: the ones at the ends may hold text still read.
     const size_t first = (at + page_ - 1) / page_ * page_, last = (at + n) / page_ * page_;
-    // The memory file's pages go, in both mappings.
-    if (last > first) madvise(data_ + first, last - first, MADV_REMOVE);
+    if (last > first) madvise(data_ + first, last - first, MADV_DONTNEED);
     from += n;
   }
 }

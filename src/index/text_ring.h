@@ -1,6 +1,6 @@
 // The unpacked text's room: a ring the unpacking writes into and the reader
-// reads in place, mapped twice in a row, so that a line that runs past the
-// ring's end goes on in the second mapping as if the ring had no end.
+// reads in place, up to the ring's end; a line that runs past the end is
+// copied out by the reader.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,11 @@ class TextRing {
   TextRing& operator=(const TextRing&) = delete;
 
   size_t Size() const { return size_; }
-  // Where text position `at` lies; the Size() bytes from there on follow
-  // it in order.
+  // Where text position `at` lies; the bytes from there to the ring's end
+  // (End(at)) follow it in order.
   char* At(size_t at) const { return data_ + at % size_; }
+  // The text position at which the ring's end follows `at`.
+  size_t End(size_t at) const { return at - at % size_ + size_; }
   // Gives back the memory of the pages that hold only text positions
   // [from, to) (no more than Size() of them), which read as zeros after.
   void Free(size_t from, size_t to);

@@ -28,27 +28,30 @@ namespace xov::index {
 
 namespace {
 
-constexpr size_t kPackedPiece = size_t{128} << 10;
-// The most one decoding step writes.
-constexpr size_t kStep = size_t{128} << 10;
-// The ring the text is unpacked into: what the reader has not read yet, a
-// line it reads in place, and the text unpacked ahead of it, which rides
-// out the parse's pauses (a fresh huge page of the tree, a turn off the
-// CPU).
-constexpr size_t kRing = size_t{1} << 20;
-// The reader reads no nearer the writing than this, past what the decoder
-// reads back: lines another core reads while the decoder still writes or
-// reads them cost the decoder time (zstd reading its window back from text
-// the reader read took half as long again).
-constexpr size_t kLag = size_t{64} << 10;
-// A thread waiting for the other is woken once this much more can be done:
-// each wake costs about as much as unpacking a few KB.
-constexpr size_t kWake = size_t{256} << 10;
+// The fast decoders' pace: a ring of 1 MiB holds what the reader has not
+// read yet, a line it reads in place, and the text unpacked ahead of it,
+// which rides out the parse's pauses (a fresh huge page of the tree, a turn
+// off the CPU). The reader reads no nearer the writing than the lag, past
+// what the decoder reads back: lines another core reads while the decoder
+// still writes or reads them cost the decoder time (zstd reading its window
+// back from text the reader read took half as long again). A thread waiting
+// for the other is woken once a wake's worth more can be done: each wake
+// costs about as much as unpacking a few KB.
+constexpr Unpacker::Pace kFast{size_t{1} << 20, size_t{128} << 10, size_t{256} << 10,
+                               size_t{64} << 10, size_t{128} << 10};
+// xz and bzip2 unpack at a tenth of the parse's speed and less: the reader
+// waits for each piece whatever the ring holds, so a small one will do,
+// and so will small pieces of compressed data.
+constexpr Unpacker::Pace kSlow{size_t{256} << 10, size_t{32} << 10, size_t{64} << 10,
+                               size_t{16} << 10, size_t{64} << 10};
 // The most a decoder reads back (deflate's window).
 constexpr size_t kHistory = size_t{32} << 10;
 // While the writer waits for room, the reader, holding at most a quarter
 // of the ring, must find the text it waits for.
-static_assert(kRing / 4 + 2 * kWake + kStep + kHistory + kLag <= kRing);
+constexpr bool Fits(const Unpacker::Pace& p, size_t history) {
+  return p.ring / 4 + 2 * p.wake + p.step + history + p.lag <= p.ring;
+}
+static_assert(Fits(kFast, kHistory) && Fits(kSlow, 0));
 
 const char kEndsEarly[] = "the compressed data ends early";
 const char kDamaged[] = "the compressed data is damaged";
@@ -272,8 +275,16 @@ uint64_t UnpackLimit() {
                                : UINT64_MAX;
 }
 
+Unpacker::Pace Unpacker::PaceOf(Packing packing) {
+  return packing == Packing::Xz || packing == Packing::Bzip2 ? kSlow : kFast;
+}
+
 Unpacker::Unpacker(Packing packing, int fd, std::string head, uint64_t limit)
-    : text_(kRing), fd_(fd), wake_(eventfd(0, EFD_CLOEXEC)), limit_(limit) {
+    : pace_(PaceOf(packing)),
+      text_(pace_.ring),
+      fd_(fd),
+      wake_(eventfd(0, EFD_CLOEXEC)),
+      limit_(limit) {
   packed_read_ = head.size();
   SignalsBlocked blocked;
   try {
@@ -334,8 +345,8 @@ std::optional<size_t> Unpacker::Publish(size_t written, size_t lag) {
   lag_ = lag;
   if (reader_waits_ && Readable() >= reader_wants_) unpacked_more_.notify_one();
   // The next step needs room the reader has read through.
-  if (keep_ + text_.Size() - written < kStep) {
-    writer_wants_ = written + kStep + kWake - text_.Size();
+  if (keep_ + text_.Size() - written < pace_.step) {
+    writer_wants_ = written + pace_.step + pace_.wake - text_.Size();
     while (!stop_ && keep_ < writer_wants_) {
       writer_waits_ = true;
       read_more_.wait(lock);
@@ -349,7 +360,7 @@ std::optional<size_t> Unpacker::Publish(size_t written, size_t lag) {
 void Unpacker::Run(Packing packing, std::string head) {
   try {
     std::unique_ptr<Decoder> decoder = DecoderFor(packing);
-    std::vector<char> packed(std::max(kPackedPiece, head.size()));
+    std::vector<char> packed(std::max(pace_.packed, head.size()));
     std::memcpy(packed.data(), head.data(), head.size());
     Span s{reinterpret_cast<const uint8_t*>(packed.data()), head.size(), nullptr, 0};
     bool end = false;
@@ -364,10 +375,9 @@ void Unpacker::Run(Packing packing, std::string head) {
         if (stop_) return;
       }
       // Up to the bytes the reader still reads, and never across the
-      // ring's end, so that only the reader's lines touch the second
-      // mapping.
+      // ring's end.
       s.out = reinterpret_cast<uint8_t*>(text_.At(written));
-      s.out_n = std::min({kStep, keep + ring - written, ring - written % ring});
+      s.out_n = std::min({pace_.step, keep + ring - written, ring - written % ring});
       uint8_t* const out = s.out;
       const size_t in_before = s.in_n;
       const bool done = decoder->Step(s, end);
@@ -376,7 +386,7 @@ void Unpacker::Run(Packing packing, std::string head) {
       if (made > 0) {
         written += made;
         if (written > limit_) throw std::bad_alloc();
-        const std::optional<size_t> kept = Publish(written, decoder->History() + kLag);
+        const std::optional<size_t> kept = Publish(written, decoder->History() + pace_.lag);
         if (!kept) return;
         keep = *kept;
       }
@@ -417,7 +427,7 @@ size_t Unpacker::Next(size_t keep, size_t have, size_t most, bool& ended) {
     }
   }
   if (Readable() <= have && !ended_) {
-    reader_wants_ = have + kWake;
+    reader_wants_ = have + pace_.wake;
     reader_waits_ = true;
     while (Readable() < reader_wants_ && !ended_) unpacked_more_.wait(lock);
     reader_waits_ = false;
@@ -430,7 +440,7 @@ size_t Unpacker::Next(size_t keep, size_t have, size_t most, bool& ended) {
     ended = true;
     return have;
   }
-  const size_t to = have + std::min(most, readable - have);
+  const size_t to = std::min(have + std::min(most, readable - have), text_.End(keep));
   ended = ended_ && !failure_ && to == unpacked_;
   return to;
 }

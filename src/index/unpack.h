@@ -47,15 +47,30 @@ class Unpacker {
   Unpacker(const Unpacker&) = delete;
   Unpacker& operator=(const Unpacker&) = delete;
 
+  // How the two threads share the ring: the sizes one packing's pace
+  // suits (a slow decoder needs little text ahead of the reader).
+  struct Pace {
+    size_t ring;    // the least ring
+    size_t step;    // the most one decoding step writes
+    size_t wake;    // a waiting thread is woken once this much more can be done
+    size_t lag;     // the reader reads no nearer the writing than this
+    size_t packed;  // compressed bytes read at a time
+  };
+  static Pace PaceOf(Packing packing);
+
   // Where text position `at` lies. From the last `keep` given to Next up
   // to what it returned, the bytes follow one another from there on.
   const char* At(size_t at) const { return text_.At(at); }
+  // The text position at which the ring's end follows `at`: the text
+  // read in place from At(at) ends there.
+  size_t RingEnd(size_t at) const { return text_.End(at); }
   // The longest run of text the reader should hold unread: a longer line
   // is to be copied out as it is read.
   size_t LongestHeld() const { return text_.Size() / 4; }
   // Gives up the text before `keep` and waits until more than `have`
-  // bytes are unpacked or the text has ended. Returns the end of the bytes
-  // unpacked (at most `have + most`); `ended` when no byte follows it.
+  // bytes are unpacked or the text has ended; `have` must be short of
+  // RingEnd(keep). Returns the end of the bytes unpacked (at most
+  // `have + most`, and RingEnd(keep)); `ended` when no byte follows it.
   // Throws UnpackError for damaged or cut data, std::bad_alloc when the
   // text grows past the limit.
   size_t Next(size_t keep, size_t have, size_t most, bool& ended);
@@ -74,6 +89,7 @@ class Unpacker {
   // Reads compressed bytes; 0 at the end, or when told to stop.
   size_t ReadPacked(char* to, size_t n);
 
+  const Pace pace_;
   TextRing text_;
   int fd_;
   int wake_;  // an eventfd that stops a wait for the file

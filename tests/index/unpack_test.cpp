@@ -133,10 +133,30 @@ std::vector<std::pair<std::string, uint64_t>> LinesOf(const std::string& bytes, 
   return lines;
 }
 
+// Filler lines after `text` up to byte `at`, then `tail` from there on.
+void PutAt(std::string& text, size_t at, const std::string& tail) {
+  while (text.size() + 64 < at) text += "filler " + std::to_string(text.size()) + "\r\n";
+  text += std::string(at - text.size() - 2, 'f') + "\r\n" + tail;
+}
+
+// Line ends at the ends of the rings (of 256 KiB and of 1 MiB) time after
+// time: a CR LF pair cut there, a line ending there, a lone carriage
+// return as the last byte before the end.
+std::string RingEdges() {
+  constexpr size_t k = size_t{256} << 10;
+  std::string text;
+  PutAt(text, k - 1, "\r\nafter a pair cut\r\n");
+  PutAt(text, 2 * k, "after a line end\r\n");
+  PutAt(text, 3 * k - 1, "\rlone\r\n");
+  PutAt(text, 4 * k - 1, "\r\nafter a pair cut\r\n");
+  PutAt(text, 8 * k, "after a line end\r\n");
+  return text;
+}
+
 // The unpacked text goes round a ring shorter than some lines: lines that
-// wrap round its end, lines longer than the ring (copied out as they are
-// read), carriage returns and the end-of-file byte read as in the plain
-// file, with the same positions.
+// wrap round its end (copied out as they are read, as are lines longer
+// than the ring), carriage returns and the end-of-file byte read as in the
+// plain file, with the same positions.
 TEST(Unpack, LinesReadAsFromThePlainFile) {
   const std::string ring_long(3 << 20, 'r');  // three times the ring
   const std::string quarter(300 << 10, 'q');  // held in the ring, then copied
@@ -149,6 +169,7 @@ TEST(Unpack, LinesReadAsFromThePlainFile) {
   const Case cases[] = {
       // Round the ring's end four times, at another place in a line each time.
       {"lines wrapping round", wrapping + wrapping + wrapping + "a" + wrapping + "bc" + wrapping},
+      {"line ends at the ring's end", RingEdges()},
       {"a line longer than the ring", "a\r\n" + ring_long + "\r\nb\n" + ring_long},
       {"a lone carriage return inside a long line", quarter + "\r" + quarter + "\r\n" + wrapping},
       {"the end-of-file byte", wrapping + "\x1a"},
