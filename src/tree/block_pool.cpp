@@ -69,6 +69,15 @@ void BlockPool::GiveBackTail() {
   if (next_ != nullptr) GiveBackTo(next_, end_);
 }
 
+char* BlockPool::TakeSmall(size_t n, size_t align) {
+  n = RoundUp(n, kPage);
+  std::lock_guard<std::mutex> lock(mu_);
+  regions_.reserve(regions_.size() + 1);
+  void* base = MapBlock(n, false, align);
+  regions_.push_back({base, n});
+  return static_cast<char*>(base);
+}
+
 char* BlockPool::Take(size_t n, size_t grain) {
   n = RoundUp(n, grain);
   std::lock_guard<std::mutex> lock(mu_);

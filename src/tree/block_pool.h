@@ -28,6 +28,11 @@ class BlockPool {
   // of `grain` (kGrain, or a page for one that needs no more). It stays the
   // pool's: it is given back when the pool goes.
   char* Take(size_t n, size_t grain = kGrain);
+  // A block of `n` bytes starting on a multiple of `align` (at most a huge
+  // page), in small pages: for the first entries of a thread, which should
+  // not make a huge page resident when they are all there is. It stays the
+  // pool's, like the others.
+  char* TakeSmall(size_t n, size_t align);
   // Gives back the pages of the last huge page past the blocks taken.
   void GiveBackTail();
 
