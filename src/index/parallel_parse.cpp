@@ -90,6 +90,20 @@ std::optional<Cut> NextCut(int fd, uint64_t from, uint64_t limit, std::vector<ch
 // enough that each part is long beside what starting it costs.
 constexpr unsigned kPartsPerThread = 4;
 
+// What a thread reads at a time while the tree is small: its buffer (about
+// three times this, with the smaller one it grew from) stays small beside
+// the tree of an index of few entries. A part started once the pool has
+// handed out kBigReadsFrom bytes reads in the reader's usual pieces: eight
+// threads' buffers of those (about 200 KB each) are little beside such a
+// tree, and a big index reads as it did before.
+constexpr size_t kSmallPiece = size_t{32} << 10;
+constexpr size_t kBigReadsFrom = size_t{16} << 20;
+
+// Each thread's first block, in small pages: an index of few entries then
+// needs a few pages, where a huge page would be resident whole as soon as
+// one entry is written in it.
+constexpr size_t kFirstBlock = size_t{64} << 10;
+
 // A part of many small blocks tells the others how many it holds every so
 // many blocks, not only at its end: the records of parts in progress count
 // as much as those of parts parsed.
@@ -433,11 +447,12 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   std::mutex mu;
   std::condition_variable done;
   std::vector<char> parsed(chunks.size(), 0);  // under `mu`
-  // Each thread starts in a huge page of its own: threads that fault in
-  // the same one wait while the first of them zeroes it.
+  // Each thread starts in a small block of its own, then goes on in a huge
+  // page of its own (the pool's).
   std::vector<tree::Arena::Rest> firsts;
   for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
-    firsts.push_back(tree::Arena::Split(pool->Take(tree::kHugePage), tree::kHugePage));
+    firsts.push_back(
+        tree::Arena::Split(pool->TakeSmall(kFirstBlock, tree::Arena::kSegment), kFirstBlock));
   // The part the linking has come to, the blocks parsed and waiting to be
   // linked, and the buffer of the last long line read (all under `mu`).
   // Made before the workers, which use them until they are joined.
@@ -471,13 +486,16 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
       const bool started = workers.Start([&, t] {
         workers.go.wait(false);
-        InputO in;
+        std::optional<InputO> in;
+        size_t piece = 0;
         tree::Arena::Rest rest = firsts[t];
         for (size_t k; (k = next++) < chunks.size() && !cancel;) {
           if (!WaitForRoom(k)) break;
+          const size_t want = pool->Taken() >= kBigReadsFrom ? InputO::BufSize : kSmallPiece;
+          if (want != piece) in.emplace(piece = want);
           size_t counted = 0;  // the part's blocks in `waiting_blocks` so far
           ParseChunk(
-              *chunks[k], in, rest, fd, size, listing, read, cancel,
+              *chunks[k], *in, rest, fd, size, listing, read, cancel,
               [&, k](std::vector<char>& room) {
                 if (!WaitForLinking(k)) throw Cancelled{};
                 std::lock_guard<std::mutex> lock(mu);
@@ -501,6 +519,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
           done.notify_one();
         }
         tree::Arena::GiveBack(rest);
+        pool->GiveBackOwn();
       });
       if (!started) break;
     }

@@ -42,9 +42,6 @@ void* MapBlock(size_t size, bool huge, size_t align) {
   return reinterpret_cast<void*>(aligned);
 }
 
-BlockPool::BlockPool(size_t expect)
-    : region_size_(RoundUp(std::clamp(expect, kHugePage, kMostRegion), kHugePage)) {}
-
 BlockPool::~BlockPool() {
   for (const Region& r : regions_) munmap(r.base, r.size);
 }
@@ -69,8 +66,57 @@ void BlockPool::GiveBackTail() {
   if (next_ != nullptr) GiveBackTo(next_, end_);
 }
 
+char* BlockPool::TakeSmall(size_t n, size_t align) {
+  n = RoundUp(n, kPage);
+  std::lock_guard<std::mutex> lock(mu_);
+  regions_.reserve(regions_.size() + 1);
+  void* base = MapBlock(n, false, align);
+  regions_.push_back({base, n});
+  taken_ += n;
+  return static_cast<char*>(base);
+}
+
+namespace {
+// The huge page a thread fills first, of the pool numbered `pool`: threads
+// that fault in the same huge page wait while the first of them zeroes it,
+// and they all start at once.
+struct Own {
+  uint64_t pool = 0;
+  char* next = nullptr;
+  char* end = nullptr;
+};
+thread_local Own own;
+std::atomic<uint64_t> pools{0};
+}  // namespace
+
+BlockPool::BlockPool(size_t expect)
+    : region_size_(RoundUp(std::clamp(expect, kHugePage, kMostRegion), kHugePage)), id_(++pools) {}
+
+void BlockPool::GiveBackOwn() {
+  if (own.pool == id_ && own.next != nullptr) GiveBackTo(own.next, own.end);
+  own = {};
+}
+
 char* BlockPool::Take(size_t n, size_t grain) {
   n = RoundUp(n, grain);
+  if (own.pool != id_) {
+    own = {id_, nullptr, nullptr};
+    if (n < kHugePage) {
+      own.next = TakeShared(kHugePage, kHugePage);
+      own.end = own.next + kHugePage;
+    }
+  }
+  if (own.next != nullptr) {
+    char* p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(own.next), grain));
+    if (p + n <= own.end) {
+      own.next = p + n;
+      return p;
+    }
+  }
+  return TakeShared(n, grain);
+}
+
+char* BlockPool::TakeShared(size_t n, size_t grain) {
   std::lock_guard<std::mutex> lock(mu_);
   if (next_ != nullptr)
     next_ =
@@ -90,6 +136,7 @@ char* BlockPool::Take(size_t n, size_t grain) {
   }
   char* p = next_;
   next_ += n;
+  taken_ += n;
   return p;
 }
 

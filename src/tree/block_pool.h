@@ -5,7 +5,9 @@
 // small blocks from shared regions keeps the half-used ends few.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +30,16 @@ class BlockPool {
   // of `grain` (kGrain, or a page for one that needs no more). It stays the
   // pool's: it is given back when the pool goes.
   char* Take(size_t n, size_t grain = kGrain);
+  // A block of `n` bytes starting on a multiple of `align` (at most a huge
+  // page), in small pages: for the first entries of a thread, which should
+  // not make a huge page resident when they are all there is. It stays the
+  // pool's, like the others.
+  char* TakeSmall(size_t n, size_t align);
+  // The bytes handed out so far, by any thread.
+  size_t Taken() const { return taken_.load(std::memory_order_relaxed); }
+  // A thread's first blocks below a huge page come from a huge page of its
+  // own; this gives back what the calling thread has left of it.
+  void GiveBackOwn();
   // Gives back the pages of the last huge page past the blocks taken.
   void GiveBackTail();
 
@@ -40,7 +52,10 @@ class BlockPool {
   std::vector<Region> regions_;
   char* next_ = nullptr;
   char* end_ = nullptr;
+  char* TakeShared(size_t n, size_t grain);
   size_t region_size_;
+  uint64_t id_;
+  std::atomic<size_t> taken_{0};
 };
 
 // `size` bytes of fresh memory starting on a multiple of `align` (a power

@@ -1,5 +1,6 @@
-// The block pool: blocks taken by threads side by side never overlap, a
-// block bigger than a region still comes whole, and giving back the tail
+// The block pool: blocks taken by threads side by side never overlap, each
+// thread's first ones lie in a huge page of its own, a block bigger than a
+// region still comes whole, and giving back the tail or a thread's rest
 // leaves what was written in taken blocks alone.
 #include "tree/block_pool.h"
 
@@ -61,6 +62,45 @@ TEST(BlockPool, ABlockBiggerThanARegionAndTheTailGivenBack) {
   // The pool goes on after the tail is given back, with fresh pages.
   char* later = pool.Take(4096);
   EXPECT_TRUE(std::all_of(later, later + 4096, [](char c) { return c == 0; }));
+}
+
+TEST(BlockPool, EachThreadFillsAHugePageOfItsOwnFirst) {
+  BlockPool pool(64 << 20);
+  constexpr int kThreads = 4, kBlocks = 8;  // 8 x 128 KiB: within one huge page
+  constexpr size_t kBlock = size_t{128} << 10;
+  std::vector<std::vector<char*>> taken(kThreads);
+  std::vector<char*> small(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      auto& mine = taken[static_cast<size_t>(t)];
+      small[static_cast<size_t>(t)] = pool.TakeSmall(64 << 10, 16 << 10);
+      std::memset(small[static_cast<size_t>(t)], 'A' + t, 64 << 10);
+      for (int k = 0; k < kBlocks; ++k) {
+        mine.push_back(pool.Take(kBlock));
+        std::memset(mine.back(), 'a' + t, kBlock);
+      }
+      pool.GiveBackOwn();  // the rest of its page, not what it wrote
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  pool.GiveBackTail();
+  std::vector<uintptr_t> pages;
+  for (int t = 0; t < kThreads; ++t) {
+    const auto& mine = taken[static_cast<size_t>(t)];
+    const uintptr_t page = reinterpret_cast<uintptr_t>(mine[0]) / kHugePage;
+    for (char* p : mine) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) / kHugePage, page) << "thread " << t;
+      EXPECT_TRUE(std::all_of(p, p + kBlock, [t](char c) { return c == 'a' + t; }));
+    }
+    pages.push_back(page);
+    char* s = small[static_cast<size_t>(t)];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(s) % (16 << 10), 0u);
+    EXPECT_TRUE(std::all_of(s, s + (64 << 10), [t](char c) { return c == 'A' + t; }));
+  }
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(std::adjacent_find(pages.begin(), pages.end()), pages.end())
+      << "two threads began in the same huge page";
 }
 
 }  // namespace
