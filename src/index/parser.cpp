@@ -49,6 +49,28 @@ console::Encoding Guess(const Utf8Check& text) {
 
 // Enough for blank lines and the two lines after them.
 constexpr size_t kListingLook = 4096;
+// Blank lines ahead of the look are passed over, this many bytes at most.
+constexpr size_t kBlanksMost = 48 * 1024;
+
+// What tells a listing from an index: the text from the start to
+// kListingLook bytes past the blank lines that open it, and whether that is
+// the whole file. It is cut there however much a read brings in, so that a
+// file reads alike whatever its reads' size.
+std::string_view ListingLook(InputO& f00, bool& whole) {
+  size_t want = kListingLook;
+  std::string_view ahead = f00.Ahead(want);
+  for (;;) {
+    const size_t text = ahead.find_first_not_of(" \t\r\n");
+    // From the start of the first line that is not blank, or past all seen.
+    const size_t from = text == std::string_view::npos ? ahead.size() : ahead.rfind('\n', text) + 1;
+    const size_t need = std::min(from, kBlanksMost) + kListingLook;
+    if (need <= want || ahead.size() < want) break;
+    want = need;
+    ahead = f00.Ahead(want);
+  }
+  whole = ahead.size() < want;
+  return ahead.substr(0, want);
+}
 
 unsigned Threads(const Threading& threading, uint64_t size) {
   if (threading.threads != 0) return threading.threads;
@@ -65,8 +87,9 @@ console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& p
   Utf8Check text;
   try {
     // A listing or an index: the first lines tell.
-    const std::string_view ahead = f00.Ahead(kListingLook);
-    found.listing = IsListing(ahead, ahead.size() < kListingLook);
+    bool whole = false;
+    const std::string_view look = ListingLook(f00, whole);
+    found.listing = IsListing(look, whole);
     const unsigned threads = Threads(threading, f00.FSize());
     if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
         ParseInParallel(root, f00, progress, threads, found, text)) {

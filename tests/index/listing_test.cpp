@@ -493,6 +493,51 @@ TEST(Listing, WhatIsAListing) {
     EXPECT_EQ(IsListing(c.text, c.whole), c.listing) << c.text << (c.whole ? "" : " (cut)");
 }
 
+// Whether a file is a listing does not hang on how much one read brings
+// in: a first header longer than the look is no listing at any piece size,
+// and blank lines before the first header are passed over at any.
+TEST(Listing, TheLookReadsAlikeAtEveryPieceSize) {
+  std::string long_header = "/srv";
+  while (long_header.size() < 6000) long_header += "/d";
+  const std::string rest = ":\ntotal 1\n-rw-r--r-- 1 o g 7 Mar  3  2003 g\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool listing;
+  };
+  const Case cases[] = {
+      {"a first header longer than the look", long_header + rest, false},
+      {"blank lines, then the first header", std::string(40000, '\n') + "/srv" + rest, true},
+      {"blank lines beyond those passed over", std::string(60000, '\n') + "/srv" + rest, false},
+  };
+  // Read as an index such a file is malformed: the outcome is the tree or
+  // the error's position.
+  struct Outcome {
+    Loaded loaded;
+    int64_t error_at = -1;
+  };
+  const auto load = [&](const std::string& text, size_t piece) {
+    Outcome out;
+    try {
+      out.loaded = Load(text, piece);
+    } catch (const FormatError& e) {
+      out.error_at = static_cast<int64_t>(e.position);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome whole = load(c.text, InputO::BufSize);
+    EXPECT_EQ(whole.loaded.result.listing, c.listing);
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
+      const Outcome o = load(c.text, piece);
+      EXPECT_EQ(o.error_at, whole.error_at) << piece;
+      EXPECT_EQ(o.loaded.result.listing, whole.loaded.result.listing) << piece;
+      EXPECT_EQ(o.loaded.rows, whole.loaded.rows) << piece;
+    }
+  }
+}
+
 // The indexes the examples and the generator hold are none: each begins
 // with its root's entries.
 TEST(Listing, NoIndexIsAListing) {
