@@ -53,6 +53,10 @@ constexpr bool Fits(const Unpacker::Pace& p, size_t history) {
 }
 static_assert(Fits(kFast, kHistory) && Fits(kSlow, 0));
 
+Unpacker::Pace PaceOf(Packing packing) {
+  return packing == Packing::Xz || packing == Packing::Bzip2 ? kSlow : kFast;
+}
+
 const char kEndsEarly[] = "the compressed data ends early";
 const char kDamaged[] = "the compressed data is damaged";
 
@@ -273,10 +277,6 @@ uint64_t UnpackLimit() {
   const long pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGESIZE);
   return pages > 0 && page > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page) / 2
                                : UINT64_MAX;
-}
-
-Unpacker::Pace Unpacker::PaceOf(Packing packing) {
-  return packing == Packing::Xz || packing == Packing::Bzip2 ? kSlow : kFast;
 }
 
 Unpacker::Unpacker(Packing packing, int fd, std::string head, uint64_t limit)

@@ -56,7 +56,6 @@ class Unpacker {
     size_t lag;     // the reader reads no nearer the writing than this
     size_t packed;  // compressed bytes read at a time
   };
-  static Pace PaceOf(Packing packing);
 
   // Where text position `at` lies. From the last `keep` given to Next up
   // to what it returned, the bytes follow one another from there on.
