@@ -5,8 +5,8 @@
 // its lines counted); and the peak memory of a load beside the unpacked
 // text; last, a listing of one directory, plain. Medians of --runs; the
 // packed files are made with the packers' tools at run time, and every
-// plain file is written again in large pieces and synced first, so that
-// all of them lie alike in the page cache whatever wrote them. Each file's
+// file is written in large pieces and synced first, so that all of them
+// lie alike in the page cache whatever wrote them. Each file's
 // first start is not timed.
 //
 //   bench_packed [--runs N] [--gen GEN.py] [--gen-listing GEN.py] [--only FILE,...]
@@ -64,19 +64,13 @@ long PeakKb(const std::string& path) {
   return std::atol(out.c_str());
 }
 
-// Writes `path` again in pieces of 1 MiB. How a file was written sets how
-// its cached pages lie (a writer of 4 or 8 KiB pieces, as the listing
-// generators are, leaves pages that read a third slower than one of large
-// pieces, as the index generator's), and so both the floor and the load:
-// every plain file here is made to lie alike, so that its row compares
-// the shape's text and not its writer. Gives the size in bytes.
-uint64_t Settle(const std::string& path) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) throw std::runtime_error("cannot read " + path);
-  }
+// Writes `text` to `path` in pieces of 1 MiB and syncs it. How a file was
+// written sets how its cached pages lie (a writer of 4 or 8 KiB pieces, as
+// the listing generators are, leaves pages that read a third slower than
+// one of large pieces, as the index generator's), and so both the
+// reference and the load: every file here is made to lie alike, so that
+// its row compares the shape's text and not its writer.
+void WriteSynced(const std::string& path, const std::string& text) {
   const std::string fresh = path + ".settled";
   FILE* f = std::fopen(fresh.c_str(), "wb");
   if (f == nullptr) throw std::runtime_error("cannot write " + fresh);
@@ -87,11 +81,23 @@ uint64_t Settle(const std::string& path) {
     if (std::fwrite(text.data() + at, 1, n, f) != n)
       throw std::runtime_error("cannot write " + fresh);
   }
-  // On the disc before the measures: a rename over a file, unsynced, has
-  // the file system write the new one out while the first loads run.
+  // On the disc before the measures: a file written and not synced is
+  // written out by the file system while the first loads run, and reads
+  // of it then took up to 40 % longer.
   const bool synced = fdatasync(fileno(f)) == 0;
   if (std::fclose(f) != 0 || !synced || std::rename(fresh.c_str(), path.c_str()) != 0)
     throw std::runtime_error("cannot write " + path);
+}
+
+// Writes the file at `path` again, as WriteSynced does; gives its size.
+uint64_t Settle(const std::string& path) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) throw std::runtime_error("cannot read " + path);
+  }
+  WriteSynced(path, text);
   return text.size();
 }
 
@@ -146,10 +152,7 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
       std::vector<std::string> cmd = p.pack;
       cmd.push_back(dir + "/" + plain);
       RunMs(cmd, &packed);
-      FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-      if (f == nullptr || std::fwrite(packed.data(), 1, packed.size(), f) != packed.size())
-        throw std::runtime_error("cannot write " + name);
-      std::fclose(f);
+      WriteSynced(dir + "/" + name, packed);
       std::vector<std::string> un = p.unpack;
       un.push_back(dir + "/" + name);
       ref_name = un[0] + " -dc";
