@@ -40,6 +40,14 @@ size_t FindLineEnd(const char* p, size_t n) {
 }
 }  // namespace
 
+void InputO::StartAt(uint64_t begin) {
+  piece_ = 0;
+  base_ = begin;
+  pos_ = end_ = scanned_ = checked_ = 0;
+  text_ = {};
+  before_ = '\n';
+}
+
 bool InputO::Open(const std::string& name) {
   Close();
   F = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -61,11 +69,7 @@ bool InputO::Open(const std::string& name) {
   ranged_ = false;
   file_end_ = true;
   short_ = false;
-  piece_ = 0;
-  base_ = 0;
-  pos_ = end_ = scanned_ = checked_ = 0;
-  text_ = {};
-  before_ = '\n';
+  StartAt(0);
   FillBuf();
   return F >= 0;
 }
@@ -80,16 +84,55 @@ void InputO::OpenRange(int fd, uint64_t begin, uint64_t end, bool last) {
   FPos = begin;
   FSize_ = end;
   AtEnd = false;
-  piece_ = 0;
-  base_ = begin;
-  pos_ = end_ = scanned_ = checked_ = 0;
-  text_ = {};
-  before_ = '\n';
+  StartAt(begin);
   FillBuf();
+}
+
+void InputO::OpenText(const char* text, size_t n, uint64_t begin) {
+  if (!ranged_) Close();
+  F = -1;
+  ranged_ = true;
+  regular_ = false;
+  file_end_ = false;
+  short_ = false;
+  FPos = begin + n;
+  FSize_ = 0;
+  AtEnd = true;
+  StartAt(begin);
+  d_ = text;
+  end_ = n;
+}
+
+bool InputO::Rewind() {
+  if (!unpack_ || !packed_regular_ || ::lseek(F, 0, SEEK_SET) != 0) return false;
+  unpack_.reset();
+  FSize_ = packed_size_;
+  regular_ = true;
+  StartUnpacking();
+  AtEnd = false;
+  FPos = 0;
+  StartAt(0);
+  FillBuf();
+  return true;
+}
+
+size_t InputO::ReadRaw(char* to, size_t n) {
+  size_t got = 0;
+  for (;;) {
+    const size_t k = std::min(n - got, end_ - pos_);
+    std::memcpy(to + got, d_ + pos_, k);
+    got += k;
+    pos_ += k;
+    checked_ = pos_;
+    scanned_ = 0;
+    if (got == n || AtEnd) return got;
+    FillBuf();
+  }
 }
 
 void InputO::StartUnpacking() {
   packing_ = Packing::None;
+  packed_regular_ = false;
   head_.clear();
   if (F < 0) return;
   char first[kMagicBytes];
@@ -109,6 +152,7 @@ void InputO::StartUnpacking() {
   // The text comes from the unpacker, as from a pipe; the progress is the
   // compressed file's.
   packed_size_ = FSize_;
+  packed_regular_ = regular_;
   regular_ = false;
   FSize_ = 0;
   unpack_ = std::make_unique<Unpacker>(packing_, F, std::move(head_));

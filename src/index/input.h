@@ -45,6 +45,18 @@ class InputO {
   // file's end, where an end-of-file byte may be dropped. The buffer of an
   // earlier range is kept for this one.
   void OpenRange(int fd, uint64_t begin, uint64_t end, bool last);
+  // Reads the `n` bytes of text at `text`, which stay where they are until
+  // the reader is closed or opened again; positions count from `begin`,
+  // which must start a line. No end-of-file byte is dropped.
+  void OpenText(const char* text, size_t n, uint64_t begin);
+  // Starts a compressed regular file again from its first byte, as Open
+  // left it; false for any other file, which cannot be read again. Throws
+  // as Open does.
+  bool Rewind();
+  // Copies up to `n` bytes of the text from Position() on into `to`, as
+  // they are, line ends and all, and reads past them; fewer only at the
+  // end. They are not fed to the check of the text read.
+  size_t ReadRaw(char* to, size_t n);
   // Fewer bytes came than the size promised: the file shrank under the read.
   bool ShortRead() const { return short_; }
   // The open file (-1 when none) and whether it is a regular one whose
@@ -79,6 +91,8 @@ class InputO {
   uint64_t Position() const { return base_ + pos_; }
   // Size of a regular file, taken once by Open; 0 for any other file.
   uint64_t FSize() const { return FSize_; }
+  // Size of a compressed regular file; 0 for any other file.
+  uint64_t PackedSize() const { return packed_regular_ ? packed_size_ : 0; }
   // Installs (or, with an empty hook, removes) the fill hook.
   void OnFill(FillHook hook) { on_fill_ = std::move(hook); }
   // Installs the hook told before the buffer grows past kLongLine bytes to
@@ -94,6 +108,8 @@ class InputO {
   std::vector<char> CloseGivingBuffer();
 
  private:
+  // Nothing read yet, the next byte at text position `begin`.
+  void StartAt(uint64_t begin);
   // Reads the next piece behind the bytes not yet delivered.
   void FillBuf();
   // The next piece of unpacked text, read where it lies in the
@@ -142,7 +158,8 @@ class InputO {
   Packing packing_ = Packing::None;
   std::string head_;  // first bytes read to tell the packing, not yet handed out
   std::unique_ptr<Unpacker> unpack_;
-  uint64_t packed_size_ = 0;  // a compressed regular file's size
+  uint64_t packed_size_ = 0;     // a compressed regular file's size
+  bool packed_regular_ = false;  // the compressed data is a regular file's
   LongLineHook on_long_line_;
 };
 

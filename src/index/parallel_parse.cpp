@@ -44,43 +44,61 @@ namespace {
 // an entry, and entries are short.
 constexpr size_t kLongestCutLine = 64 * 1024;
 
-// The first place from `from` on, before `limit`, just past a line feed
-// that ends a line the format may cut after (a fresh entry is due there:
-// the part goes on with the block before it) or an empty line (a header is
-// due); nothing when there is none. The line from `from` on is a part of a
-// line, never looked at.
+// Looks for a place to cut in text fed to it in order: just past a line
+// feed that ends a line the format may cut after (a fresh entry is due
+// there: the part goes on with the block before it) or an empty line (a
+// header is due). The line it is fed first is a part of a line, never
+// looked at.
+class CutScan {
+ public:
+  explicit CutScan(CutRule may_cut_after) : may_cut_after_(may_cut_after) {}
+  // The first cut in [p, p + n), the text at position `at`, if any.
+  std::optional<Cut> Feed(const char* p, size_t n, uint64_t at);
+
+ private:
+  CutRule may_cut_after_;
+  bool in_line_ = false;  // past the first line feed
+  std::string line_;      // the line so far, without carriage returns
+  bool too_long_ = false;
+};
+
+std::optional<Cut> CutScan::Feed(const char* begin, size_t n, uint64_t at) {
+  const char* p = begin;
+  const char* end = begin + n;
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    if (in_line_ && !too_long_) {
+      for (const char* q = p; q < stop; ++q)
+        if (*q != '\r') line_ += *q;
+      too_long_ = line_.size() > kLongestCutLine;
+    }
+    if (lf == nullptr) break;
+    const uint64_t past = at + static_cast<uint64_t>(lf - begin) + 1;
+    if (in_line_ && !too_long_) {
+      if (line_.empty()) return Cut{past, false};
+      if (may_cut_after_(line_)) return Cut{past, true};
+    }
+    in_line_ = true;
+    line_.clear();
+    too_long_ = false;
+    p = lf + 1;
+  }
+  return std::nullopt;
+}
+
+// The first place to cut from `from` on, before `limit`, in the file `fd`;
+// nothing when there is none.
 std::optional<Cut> NextCut(int fd, uint64_t from, uint64_t limit, std::vector<char>& buf,
                            CutRule may_cut_after) {
-  bool in_line = false;  // past the first line feed
-  std::string line;      // the line so far, without carriage returns
-  bool too_long = false;
+  CutScan scan(may_cut_after);
   // Cuts come soon: a small read mostly finds one.
   size_t piece = 4096;
   for (uint64_t at = from; at < limit; piece = std::min(piece * 2, buf.size())) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(piece, limit - at));
     ssize_t got = ::pread(fd, buf.data(), want, static_cast<off_t>(at));
     if (got <= 0) return std::nullopt;
-    const char* p = buf.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* stop = lf ? lf : end;
-      if (in_line && !too_long) {
-        for (const char* q = p; q < stop; ++q)
-          if (*q != '\r') line += *q;
-        too_long = line.size() > kLongestCutLine;
-      }
-      if (lf == nullptr) break;
-      const uint64_t past = at + static_cast<uint64_t>(lf - buf.data()) + 1;
-      if (in_line && !too_long) {
-        if (line.empty()) return Cut{past, false};
-        if (may_cut_after(line)) return Cut{past, true};
-      }
-      in_line = true;
-      line.clear();
-      too_long = false;
-      p = lf + 1;
-    }
+    if (std::optional<Cut> cut = scan.Feed(buf.data(), static_cast<size_t>(got), at)) return cut;
     at += static_cast<uint64_t>(got);
   }
   return std::nullopt;
@@ -113,7 +131,11 @@ constexpr size_t kBlocksPerTell = 1024;
 struct Chunk {
   explicit Chunk(std::shared_ptr<tree::BlockPool> pool) : part(std::move(pool)) {}
   uint64_t begin = 0, end = 0;
-  bool goes_on = false;  // an index's part starting inside a block
+  bool goes_on = false;      // an index's part starting inside a block
+  bool end_goes_on = false;  // the part after it starts inside a block
+  bool last = false;         // it runs to the text's end
+  // The part's bytes, when they are read from memory and not from the file.
+  std::vector<char> held;
   tree::Part part;
   // Where a block goes: the root (a listing's first header, which names
   // it, may stand in `headers`), the directory its header names, or where
@@ -172,7 +194,7 @@ struct BlockTeller {
 
 // An index's part: the root block at the file's start, or the block it
 // starts inside, then blocks each after its header.
-void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell) {
+void ParseIndexPart(Chunk& c, InputO& in, BlockTeller& tell) {
   BlockParser parse(in);
   try {
     if (c.begin == 0 || c.goes_on) {
@@ -185,7 +207,7 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell)
       std::string_view header = in.NextLine();
       if (header.empty()) {
         // At the part's end the next part's first header is due.
-        c.ended = at < c.end || c.end == file_size;
+        c.ended = at < c.end || c.last;
         break;
       }
       header.remove_suffix(1);
@@ -208,7 +230,7 @@ void ParseIndexPart(Chunk& c, InputO& in, uint64_t file_size, BlockTeller& tell)
       tell.Ended();
       if (last) {
         c.ended = true;
-        c.last_runs_on = in.Position() >= c.end && c.end != file_size;
+        c.last_runs_on = in.Position() >= c.end && !c.last;
         break;
       }
     }
@@ -275,8 +297,8 @@ void ParseListingPart(Chunk& c, InputO& in, BlockTeller& tell) {
 // again after the part. `ended_blocks` is told how many blocks the part
 // has ended so far, every kBlocksPerTell of them, and may wait there for
 // the linking to catch up (or throw Cancelled).
-void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t file_size,
-                bool listing, std::atomic<uint64_t>& read, const std::atomic<bool>& cancel,
+void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, bool listing,
+                std::atomic<uint64_t>& read, const std::atomic<bool>& cancel,
                 const InputO::LongLineHook& take_turn,
                 const std::function<void(std::vector<char>)>& give_back,
                 const std::function<void(size_t)>& ended_blocks) {
@@ -289,12 +311,15 @@ void ParseChunk(Chunk& c, InputO& in, tree::Arena::Rest& rest, int fd, uint64_t 
       if (cancel) throw Cancelled{};
     });
     in.OnLongLine(take_turn);
-    in.OpenRange(fd, c.begin, c.end, c.end == file_size);
+    if (c.held.empty())
+      in.OpenRange(fd, c.begin, c.end, c.last);
+    else
+      in.OpenText(c.held.data(), c.held.size(), c.begin);
     BlockTeller tell{c, ended_blocks};
     if (listing)
       ParseListingPart(c, in, tell);
     else
-      ParseIndexPart(c, in, file_size, tell);
+      ParseIndexPart(c, in, tell);
     c.short_read = in.ShortRead();
   } catch (const Cancelled&) {
   } catch (...) {
@@ -414,43 +439,146 @@ std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_aft
 }
 
 namespace {
+// What the cutting of unpacked text reads at a time past a part's size,
+// for its last line.
+constexpr size_t kStreamPiece = size_t{64} << 10;
+// The unpacking takes a thread of its own: this many parse beside it.
+constexpr unsigned kStreamThreads = 3;
+
+// Cuts the text of a reader that can be read only once (unpacked text) into
+// parts as it comes, each part's bytes copied out for the thread that
+// parses it.
+class TextCutter {
+ public:
+  TextCutter(InputO& in, CutRule may_cut_after, size_t part)
+      : in_(in), may_cut_after_(may_cut_after), part_(std::max<size_t>(part, 1)) {}
+  // The next part, its bytes in `c.held`; false once the text has ended or
+  // `cancel` is set. Throws what the reader throws.
+  bool Next(Chunk& c, const std::atomic<bool>& cancel);
+
+ private:
+  // Appends up to `n` bytes of text to `to`; fewer only at the end.
+  void Read(std::vector<char>& to, size_t n) {
+    const size_t had = to.size();
+    to.resize(had + n);
+    const size_t got = in_.ReadRaw(to.data() + had, n);
+    to.resize(had + got);
+    ended_ = ended_ || got < n;
+  }
+
+  InputO& in_;
+  CutRule may_cut_after_;
+  size_t part_;              // about how many bytes a part holds
+  std::vector<char> carry_;  // the bytes read past the last cut
+  uint64_t at_ = 0;          // the text position of carry_[0]
+  bool goes_on_ = false;     // the next part starts inside a block
+  bool ended_ = false;
+};
+
+bool TextCutter::Next(Chunk& c, const std::atomic<bool>& cancel) {
+  std::vector<char>& text = c.held;
+  text.swap(carry_);
+  carry_.clear();
+  text.reserve(part_ + kStreamPiece);
+  if (text.size() < part_ && !ended_) Read(text, part_ - text.size());
+  if (text.empty() || cancel) return false;
+  c.begin = at_;
+  c.goes_on = goes_on_;
+  CutScan scan(may_cut_after_);
+  // From the byte before the part's size, so that a line feed there counts.
+  size_t look = std::min(part_ - 1, text.size());
+  for (;;) {
+    if (std::optional<Cut> cut = scan.Feed(text.data() + look, text.size() - look, at_ + look)) {
+      const size_t past = static_cast<size_t>(cut->at - at_);
+      // A cut at the end of what is read may be the text's end.
+      if (past == text.size() && !ended_) Read(text, kStreamPiece);
+      if (past < text.size()) {
+        carry_.assign(text.begin() + static_cast<ptrdiff_t>(past), text.end());
+        text.resize(past);
+        c.end = at_ = cut->at;
+        c.end_goes_on = goes_on_ = cut->goes_on;
+        return true;
+      }
+      break;
+    }
+    look = text.size();
+    if (ended_) break;
+    if (cancel) return false;
+    Read(text, kStreamPiece);
+  }
+  c.end = at_ = at_ + text.size();
+  c.last = true;
+  return true;
+}
+
+// Takes the reader's fill hook for the time of the parse: the progress of
+// unpacked text is told by the compressed bytes read.
+struct FillHookTaken {
+  InputO& in;
+  ~FillHookTaken() { in.OnFill({}); }
+};
+
 bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
-                    LoadResult& result, Utf8Check& text) {
+                    size_t stream_part, LoadResult& result, Utf8Check& text, bool& text_failed) {
   const int fd = f00.Fd();
-  const uint64_t size = f00.FSize();
+  // Unpacked text is read once, in order, and cut as it comes.
+  const bool stream = f00.Packed() != Packing::None;
+  const bool listing = result.listing;
+  const CutRule may_cut_after = listing ? ListingMayCutAfter : MayCutAfter;
+  // The text's size, or for unpacked text about what it will be.
+  const uint64_t size = stream ? f00.PackedSize() * 4 : f00.FSize();
   // More parts than threads: the threads take them in file order and this
   // thread links each as soon as it is parsed, while the threads parse the
   // later ones, so little linking is left once the last part is parsed.
-  const bool listing = result.listing;
-  const std::vector<Cut> cuts =
-      Cuts(fd, size, threads * kPartsPerThread, listing ? ListingMayCutAfter : MayCutAfter);
+  std::vector<Cut> cuts;
+  if (!stream) cuts = Cuts(fd, size, threads * kPartsPerThread, may_cut_after);
   if (!RoomForThreads(size, threads)) return false;
   // Big requests straight from the kernel and back to it when freed: malloc
   // otherwise raises that bound as big blocks are freed, and then keeps
   // their pages in each thread's heap, a long line's buffer in every one.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(InputO::kLongLine));
-  // The tree takes a little more than the file: room for that, to begin with.
-  auto pool = std::make_shared<tree::BlockPool>(size + size / 4);
+  // The tree takes a little more than the file: room for that, to begin
+  // with. Beside the unpacking the threads wait for text often enough that
+  // faulting small pages in costs them no time, and a huge page half used
+  // at a part's end would count in the peak.
+  auto pool = std::make_shared<tree::BlockPool>(size + size / 4, !stream);
+  // The parts so far, and whether more may come: all of a file's are made
+  // now, unpacked text's as the threads cut it (under `mu`).
   std::vector<std::unique_ptr<Chunk>> chunks;
   for (size_t i = 0; i + 1 < cuts.size(); ++i) {
     chunks.push_back(std::make_unique<Chunk>(pool));
     chunks.back()->begin = cuts[i].at;
     chunks.back()->goes_on = cuts[i].goes_on;
     chunks.back()->end = cuts[i + 1].at;
+    chunks.back()->end_goes_on = cuts[i + 1].goes_on;
+    chunks.back()->last = cuts[i + 1].at == size;
   }
   // With no place to cut (one big block), the parse in order is faster: its
   // pages are faulted in ahead of it.
-  if (chunks.size() < 2) return false;
+  if (!stream && chunks.size() < 2) return false;
+  bool more_coming = stream;
+  std::exception_ptr cut_failure;  // under `mu`: the text could not be read
 
   std::atomic<uint64_t> read{0};
+  std::atomic<uint64_t> read_of{stream ? f00.PackedSize() : size};
+  FillHookTaken hook{f00};
+  if (stream)
+    f00.OnFill([&](uint64_t bytes, uint64_t of) {
+      read = bytes;
+      read_of = of;
+    });
+  TextCutter cutter(f00, may_cut_after, stream_part);
+  std::mutex cut_mu;      // one thread cuts at a time, in order
+  bool cut_over = false;  // under `cut_mu`
   std::atomic<size_t> next{0};
   std::mutex mu;
   std::condition_variable done;
   std::vector<char> parsed(chunks.size(), 0);  // under `mu`
   // Each thread starts in a small block of its own, then goes on in a huge
   // page of its own (the pool's).
+  const size_t workers_wanted = stream ? threads : std::min<size_t>(threads, chunks.size());
   std::vector<tree::Arena::Rest> firsts;
-  for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t)
+  for (size_t t = 0; t < workers_wanted; ++t)
     firsts.push_back(
         tree::Arena::Split(pool->TakeSmall(kFirstBlock, tree::Arena::kSegment), kFirstBlock));
   // The part the linking has come to, the blocks parsed and waiting to be
@@ -476,6 +604,35 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       advanced.wait_for(lock, std::chrono::milliseconds(20));
     return !cancel;
   };
+  // The next part for a thread, and its place; nothing when none is left.
+  const auto TakePart = [&](size_t& k) -> Chunk* {
+    if (!stream) {
+      k = next++;
+      return k < chunks.size() && !cancel ? chunks[k].get() : nullptr;
+    }
+    std::lock_guard<std::mutex> claim(cut_mu);
+    if (cut_over || cancel) return nullptr;
+    auto c = std::make_unique<Chunk>(pool);
+    bool got = false;
+    std::exception_ptr failure;
+    try {
+      got = cutter.Next(*c, cancel);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mu);
+    cut_over = !got || c->last;
+    more_coming = !cut_over;
+    if (failure) cut_failure = failure;
+    if (!got) {
+      done.notify_one();
+      return nullptr;
+    }
+    k = chunks.size();
+    chunks.push_back(std::move(c));
+    parsed.push_back(0);
+    return chunks.back().get();
+  };
   Workers workers(cancel);
   workers.wake = [&] {
     std::lock_guard<std::mutex> lock(mu);
@@ -483,19 +640,20 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   };
   {
     SignalsBlocked blocked;
-    for (size_t t = 0; t < std::min<size_t>(threads, chunks.size()); ++t) {
+    for (size_t t = 0; t < workers_wanted; ++t) {
       const bool started = workers.Start([&, t] {
         workers.go.wait(false);
         std::optional<InputO> in;
         size_t piece = 0;
         tree::Arena::Rest rest = firsts[t];
-        for (size_t k; (k = next++) < chunks.size() && !cancel;) {
+        size_t k = 0;
+        for (Chunk* c; (c = TakePart(k)) != nullptr;) {
           if (!WaitForRoom(k)) break;
           const size_t want = pool->Taken() >= kBigReadsFrom ? InputO::BufSize : kSmallPiece;
           if (want != piece) in.emplace(piece = want);
           size_t counted = 0;  // the part's blocks in `waiting_blocks` so far
           ParseChunk(
-              *chunks[k], *in, rest, fd, size, listing, read, cancel,
+              *c, *in, rest, fd, listing, read, cancel,
               [&, k](std::vector<char>& room) {
                 if (!WaitForLinking(k)) throw Cancelled{};
                 std::lock_guard<std::mutex> lock(mu);
@@ -513,9 +671,10 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
                 counted = blocks;
                 if (!WaitForRoom(k)) throw Cancelled{};
               });
+          std::vector<char>().swap(c->held);
           std::lock_guard<std::mutex> lock(mu);
           parsed[k] = 1;
-          waiting_blocks += chunks[k]->blocks.size() - counted;
+          waiting_blocks += c->blocks.size() - counted;
           done.notify_one();
         }
         tree::Arena::GiveBack(rest);
@@ -536,23 +695,32 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   tree::DirP into = &root;
   std::string root_path;  // what a listing's first header calls the root
   bool begun = false;     // a linked part held a line other than blank ones
-  for (size_t k = 0; k < chunks.size(); ++k) {
+  for (size_t k = 0;; ++k) {
     {
       std::lock_guard<std::mutex> lock(mu);
       linking = k;
     }
     advanced.notify_all();
+    Chunk* next_part = nullptr;
     {
       // The progress hook runs here, on the program's thread, which also
       // gives pending signals their effect.
       std::unique_lock<std::mutex> lock(mu);
-      while (!done.wait_for(lock, std::chrono::milliseconds(20), [&] { return parsed[k] != 0; })) {
+      const auto ready = [&] { return k < chunks.size() ? parsed[k] != 0 : !more_coming; };
+      while (!done.wait_for(lock, std::chrono::milliseconds(20), ready)) {
         lock.unlock();
-        if (progress) progress(read, size);
+        if (progress) progress(read, read_of);
         lock.lock();
       }
+      if (k < chunks.size()) next_part = chunks[k].get();
+      failure = cut_failure;
     }
-    Chunk& c = *chunks[k];
+    if (next_part == nullptr) {
+      text_failed = failure != nullptr;
+      break;
+    }
+    failure = nullptr;
+    Chunk& c = *next_part;
     if (c.short_read) {
       root.Done();
       return false;
@@ -576,7 +744,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       }
       tree::Part::MakeRoom(root, more);
       const std::function<void()> report = [&] {
-        if (progress) progress(read, size);
+        if (progress) progress(read, read_of);
       };
       for (size_t i = 0; i < c.blocks.size(); ++i) {
         if (i % kBlocksPerReport == kBlocksPerReport - 1) report();
@@ -620,7 +788,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       error = c.error;
       break;
     }
-    if (c.ended && c.last_runs_on && k + 1 < chunks.size() && chunks[k + 1]->goes_on) {
+    if (c.ended && c.last_runs_on && c.end_goes_on) {
       // The index ends where its last block does, somewhere in the parts
       // after this one, which were parsed as blocks of their own: the
       // parse in order finds that end.
@@ -633,7 +801,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   workers.wake();
   pool->GiveBackTail();
   if (failure) std::rethrow_exception(failure);
-  if (progress) progress(read, size);
+  if (progress) progress(read, read_of);
   ThrowUnlessUtf8(by_characters, text);
   if (error) throw *error;
   return true;
@@ -642,16 +810,24 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
 }  // namespace
 
 bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
-                     LoadResult& result, Utf8Check& text) {
+                     size_t stream_part, LoadResult& result, Utf8Check& text) {
+  bool text_failed = false;  // the unpacking failed, which the parse in order would too
   try {
-    return ParseOnThreads(root, f00, progress, threads, result, text);
+    const bool stream = f00.Packed() != Packing::None;
+    if (ParseOnThreads(root, f00, progress, stream ? std::min(threads, kStreamThreads) : threads,
+                       stream_part, result, text, text_failed))
+      return true;
   } catch (const std::bad_alloc&) {
+    if (text_failed) throw;
     // The threads, their pool or their parts ran out of memory: the parse
     // in order, which needs less, gives the result once all of it is back.
     root.Done();
     malloc_trim(0);
-    return false;
   }
+  // Unpacked text the threads have read is read again from its start.
+  if (f00.Packed() != Packing::None && !f00.Rewind())
+    throw UnpackError("the compressed data cannot be read again");
+  return false;
 }
 
 }  // namespace xov::index

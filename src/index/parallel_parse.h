@@ -33,11 +33,14 @@ std::vector<Cut> Cuts(int fd, uint64_t size, unsigned parts, CutRule may_cut_aft
 // Parses the index or, when `result` says so, the listing that `f00` has
 // open into the empty `root`, on `threads` threads, giving the tree, the
 // error, the result and the check of the text read (`text`) that the parse
-// in order gives. False, with `root` left empty, when the file shrank under
-// the read (then only the parse in order can tell what the file held) or
-// cannot be cut into parts, or the threads cannot have their memory.
-// `f00` is not moved.
+// in order gives. `f00` holds a regular file, read by the threads where
+// they cut it and not moved, or a compressed regular file, whose text is
+// read in order and cut as it comes into parts of about `stream_part`
+// bytes. False, with `root` left empty and
+// `f00` as it was opened, when the file shrank under the read (then only
+// the parse in order can tell what the file held) or cannot be cut into
+// parts, or the threads cannot have their memory.
 bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progress, unsigned threads,
-                     LoadResult& result, Utf8Check& text);
+                     size_t stream_part, LoadResult& result, Utf8Check& text);
 
 }  // namespace xov::index

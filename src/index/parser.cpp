@@ -90,19 +90,25 @@ console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& p
     bool whole = false;
     const std::string_view look = ListingLook(f00, whole);
     found.listing = IsListing(look, whole);
+    const Packing packing = f00.Packed();
     const unsigned threads = Threads(threading, f00.FSize());
-    if (threads > 1 && f00.Regular() && f00.FSize() >= threading.from &&
-        ParseInParallel(root, f00, progress, threads, found, text)) {
+    // Text unpacked about as fast as it is parsed (zstd's) is parsed on
+    // threads beside the unpacking; slower unpacking leaves the parse in
+    // order waiting anyway, and the threads would only add their copies.
+    const bool beside =
+        packing == Packing::Zstd && f00.PackedSize() > 0 && f00.PackedSize() * 2 >= threading.from;
+    if (threads > 1 && ((f00.Regular() && f00.FSize() >= threading.from) || beside) &&
+        ParseInParallel(root, f00, progress, threads, threading.stream_part, found, text)) {
       if (result) *result = found;
       return Guess(text);
     }
-    // A pipe, a small file, compressed data, or a file that shrank under
-    // the threads.
+    // A pipe, a small file, compressed data unpacked slower than zstd's, or
+    // a file the threads could not finish (it shrank under them, or its
+    // text needs the parse in order to tell where it ends).
     root.Done();
     // Compressed text comes at its unpacking's pace. zstd's is nearly the
     // parse's own, and the faults of small pages would set the pace there;
     // the others leave the parse waiting far longer than the faults take.
-    const Packing packing = f00.Packed();
     root.FaultAhead(packing == Packing::None);
     root.HugePages(packing == Packing::None || packing == Packing::Zstd);
     const bool listing = found.listing;

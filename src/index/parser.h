@@ -22,10 +22,14 @@ using LoadProgress = FillHook;
 // `from` bytes, on `threads` threads (0: as many as the machine has, up to
 // four, or eight for a file of 32 MiB and more: the threads' parts of a
 // smaller file are too short to pay for more). Below `from` one thread is
-// faster than starting more.
+// faster than starting more. Compressed text that unpacks about as fast as
+// it is parsed (zstd's) is parsed on threads beside the unpacking when
+// its file holds at least half of `from`, cut into parts of about
+// `stream_part` bytes as it comes (smaller in tests, to cut small texts).
 struct Threading {
   uint64_t from = uint64_t{4} << 20;
   unsigned threads = 0;
+  size_t stream_part = size_t{256} << 10;
 };
 
 // Reads the index or listing that `f00` has open into `root` (emptied

@@ -89,8 +89,10 @@ thread_local Own own;
 std::atomic<uint64_t> pools{0};
 }  // namespace
 
-BlockPool::BlockPool(size_t expect)
-    : region_size_(RoundUp(std::clamp(expect, kHugePage, kMostRegion), kHugePage)), id_(++pools) {}
+BlockPool::BlockPool(size_t expect, bool huge)
+    : region_size_(RoundUp(std::clamp(expect, kHugePage, kMostRegion), kHugePage)),
+      huge_(huge),
+      id_(++pools) {}
 
 void BlockPool::GiveBackOwn() {
   if (own.pool == id_ && own.next != nullptr) GiveBackTo(own.next, own.end);
@@ -129,7 +131,7 @@ char* BlockPool::TakeShared(size_t n, size_t grain) {
     regions_.reserve(regions_.size() + 1);
     // A small pool (of a small file, parsed on threads only in tests) is
     // not worth a huge page, which the kernel zeroes whole.
-    void* base = MapBlock(size, size >= kHugePage * 2);
+    void* base = MapBlock(size, huge_ && size >= kHugePage * 2);
     regions_.push_back({base, size});
     next_ = static_cast<char*>(base);
     end_ = next_ + size;

@@ -17,8 +17,9 @@ inline constexpr size_t kHugePage = size_t{2} << 20;
 
 class BlockPool {
  public:
-  // `expect`: about how many bytes all the arenas will take together.
-  explicit BlockPool(size_t expect);
+  // `expect`: about how many bytes all the arenas will take together;
+  // `huge`: whether its regions are to be backed by huge pages.
+  explicit BlockPool(size_t expect, bool huge = true);
   ~BlockPool();
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
@@ -54,6 +55,7 @@ class BlockPool {
   char* end_ = nullptr;
   char* TakeShared(size_t n, size_t grain);
   size_t region_size_;
+  bool huge_;
   uint64_t id_;
   std::atomic<size_t> taken_{0};
 };

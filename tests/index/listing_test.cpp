@@ -14,6 +14,7 @@
 
 #include "../bench/index_generator.h"
 #include "index/parser.h"
+#include "support/packers.h"
 #include "support/temp_dir.h"
 #include "tree_rows.h"
 
@@ -446,11 +447,19 @@ TEST(Listing, OnThreadsTheTreeOfTheParseInOrder) {
     ASSERT_EQ(want.skipped, c.skipped);
     ASSERT_EQ(want.first_skipped, c.first_skipped);
     ASSERT_EQ(want.guess, c.guess);
-    for (unsigned threads : {2u, 3u, 5u, 8u}) {
-      SCOPED_TRACE(threads);
+    // The file cut by the threads, and its text cut as it is unpacked.
+    const std::string zstd = test_support::Packed(test_support::Pack::Zstd, c.text);
+    const struct {
+      const std::string& bytes;
+      Threading threading;
+    } ways[] = {{c.text, {0, 2}},     {c.text, {0, 3}},     {c.text, {0, 5}},     {c.text, {0, 8}},
+                {zstd, {0, 2, 1000}}, {zstd, {0, 3, 1000}}, {zstd, {0, 3, 40000}}};
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::to_string(way.threading.threads) + " threads" +
+                   (&way.bytes == &zstd ? ", zstd" : ""));
       tree::RootO root;
       const test_rows::Loaded got =
-          LoadBytes(root, c.text, false, InputO::BufSize, Threading{0, threads});
+          LoadBytes(root, way.bytes, false, InputO::BufSize, way.threading);
       EXPECT_TRUE(got.listing);
       EXPECT_EQ(got.guess, want.guess);
       EXPECT_EQ(got.skipped, want.skipped);

@@ -21,6 +21,7 @@
 #include "index/block_parse.h"
 #include "index/parallel_parse.h"
 #include "index/parser.h"
+#include "support/packers.h"
 #include "support/temp_dir.h"
 #include "tree/find.h"
 
@@ -70,13 +71,13 @@ struct Outcome {
   std::optional<FormatError> error;
 };
 
-Outcome Load(const std::string& path, unsigned threads) {
+Outcome Load(const std::string& path, const Threading& threading) {
   InputO in;
   EXPECT_TRUE(in.Open(path));
   RootO root;
   Outcome out;
   try {
-    InitRoot(root, in, {}, Threading{0, threads});
+    InitRoot(root, in, {}, threading);
   } catch (const FormatError& e) {
     out.error = e;
   }
@@ -84,21 +85,41 @@ Outcome Load(const std::string& path, unsigned threads) {
   return out;
 }
 
+Outcome Load(const std::string& path, unsigned threads) {
+  return Load(path, Threading{0, threads});
+}
+
+void ExpectSame(const Outcome& got, const Outcome& want) {
+  ASSERT_EQ(got.tree, want.tree);
+  ASSERT_EQ(got.error.has_value(), want.error.has_value());
+  if (want.error) {
+    EXPECT_EQ(got.error->position, want.error->position);
+    EXPECT_EQ(got.error->line, want.error->line);
+  }
+}
+
 // Loads `bytes` in order and on 2 to `most` threads, which cut the file at
-// different places each time, and compares.
+// different places each time, and compares; then the same text compressed,
+// which the threads cut as it is unpacked, into parts of several sizes.
 void ExpectSameEveryWay(const std::string& bytes, unsigned most = 16) {
   test_support::TempDir dir;
   const std::string path = dir.File("index");
   { std::ofstream(path, std::ios::binary) << bytes; }
   const Outcome want = Load(path, 1);
   for (unsigned threads = 2; threads <= most; ++threads) {
-    const Outcome got = Load(path, threads);
-    ASSERT_EQ(got.tree, want.tree) << threads << " threads";
-    ASSERT_EQ(got.error.has_value(), want.error.has_value()) << threads << " threads";
-    if (want.error) {
-      EXPECT_EQ(got.error->position, want.error->position) << threads << " threads";
-      EXPECT_EQ(got.error->line, want.error->line) << threads << " threads";
-    }
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ExpectSame(Load(path, threads), want);
+  }
+  for (test_support::Pack pack : {test_support::Pack::Zstd, test_support::Pack::Gzip}) {
+    const std::string packed = dir.File("index.packed");
+    { std::ofstream(packed, std::ios::binary) << test_support::Packed(pack, bytes); }
+    for (size_t part : {size_t{1}, size_t{700}, size_t{64} << 10})
+      for (unsigned threads : {2u, 3u}) {
+        if (part == 1 && bytes.size() > 200000) continue;  // too many parts to be quick
+        SCOPED_TRACE((pack == test_support::Pack::Zstd ? "zstd, " : "gzip, ") +
+                     std::to_string(threads) + " threads, parts of " + std::to_string(part));
+        ExpectSame(Load(packed, Threading{0, threads, part}), want);
+      }
   }
 }
 

@@ -192,10 +192,10 @@ TEST(Unpack, ZerosAfterTheLastGzipMemberArePadding) {
 }
 
 // The error a load of `bytes` ends in, or "" when it loads.
-std::string UnpackErrorOf(const std::string& bytes, bool pipe) {
+std::string UnpackErrorOf(const std::string& bytes, bool pipe, const Threading& threading = {}) {
   tree::RootO root;
   try {
-    LoadBytes(root, bytes, pipe);
+    LoadBytes(root, bytes, pipe, InputO::BufSize, threading);
   } catch (const UnpackError& e) {
     return e.what();
   } catch (const FormatError& e) {
@@ -235,6 +235,11 @@ TEST(Unpack, CutOrDamagedDataIsOneError) {
         SCOPED_TRACE(std::string(PackName(pack)) + ", " + c.name + (pipe ? ", pipe" : ""));
         EXPECT_EQ(UnpackErrorOf(c.spoil(good), pipe), c.error);
       }
+    // The same on threads that parse the text as it is unpacked.
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(PackName(pack)) + ", " + c.name + ", on threads");
+      EXPECT_EQ(UnpackErrorOf(c.spoil(good), false, Threading{0, 3, 4096}), c.error);
+    }
   }
 }
 
@@ -327,29 +332,37 @@ TEST(Unpack, TextBeyondTheLimitIsOutOfMemory) {
 }
 
 // The start-up figure follows the compressed bytes: of the file's size for
-// a regular file, rising to all of it; for a pipe, with no size.
+// a regular file, rising to all of it, in order and on threads alike.
 TEST(Unpack, ProgressCountsTheCompressedBytes) {
-  for (Pack pack : kPacks) {
-    SCOPED_TRACE(PackName(pack));
-    const std::string packed = Packed(pack, Text());
-    test_support::TempFile file(packed);
-    InputO in(4096);
-    ASSERT_TRUE(in.Open(file.Path()));
-    std::vector<uint64_t> done;
-    tree::RootO root;
-    InitRoot(root, in, [&](uint64_t read, uint64_t size) {
-      EXPECT_EQ(size, packed.size());
-      EXPECT_LE(read, packed.size());
-      if (!done.empty()) {
-        EXPECT_GE(read, done.back());
+  for (Pack pack : kPacks)
+    for (const Threading threading : {Threading{}, Threading{0, 3, 4096}}) {
+      SCOPED_TRACE(std::string(PackName(pack)) + (threading.threads ? ", on threads" : ""));
+      const std::string packed = Packed(pack, Text());
+      test_support::TempFile file(packed);
+      InputO in(4096);
+      ASSERT_TRUE(in.Open(file.Path()));
+      std::vector<uint64_t> done;
+      tree::RootO root;
+      InitRoot(
+          root, in,
+          [&](uint64_t read, uint64_t size) {
+            EXPECT_EQ(size, packed.size());
+            EXPECT_LE(read, packed.size());
+            if (!done.empty()) {
+              EXPECT_GE(read, done.back());
+            }
+            done.push_back(read);
+          },
+          threading);
+      ASSERT_FALSE(done.empty());
+      EXPECT_EQ(done.back(), packed.size());
+      EXPECT_EQ(Rows(root), PlainRows());
+      // Many calls while the text, several times larger, is read (the
+      // threads' come every 20 ms and between blocks: one at least).
+      if (!threading.threads) {
+        EXPECT_GT(done.size(), 10u);
       }
-      done.push_back(read);
-    });
-    ASSERT_FALSE(done.empty());
-    EXPECT_EQ(done.back(), packed.size());
-    // Many calls while the text, several times larger, is read.
-    EXPECT_GT(done.size(), 10u);
-  }
+    }
 }
 
 TEST(Unpack, SignaturesAreTheFirstBytesOnly) {
