@@ -9,7 +9,8 @@
 // file this small): the same tree, the same order of the whole-tree search,
 // the same error, the same guess of the encoding (on which the lines read
 // by character columns depend). A file that begins like an ls -lR listing
-// is read as one, by the same rules.
+// is read as one, by the same rules. Compressed text that the threads cut
+// as it is unpacked is cut into parts of a size the second byte picks.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -112,7 +113,7 @@ struct Outcome {
 struct NotOpened {};
 
 Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t piece, bool pipe_it,
-             unsigned threads = 1) {
+             unsigned threads = 1, size_t part = 1) {
   Outcome out;
   int other = -1;
   int fd = MakeInput(data, size, pipe_it, other);
@@ -130,7 +131,7 @@ Outcome Load(xov::tree::RootO& root, const uint8_t* data, size_t size, size_t pi
             Check(read >= last && read <= size && (pipe_it ? file_size == 0 : file_size == size));
             last = read;
           },
-          xov::index::Threading{0, threads});
+          xov::index::Threading{0, threads, part});
     } catch (const xov::index::FormatError& e) {
       Check(e.unpacked || e.position <= size);
       Check(!xov::index::FormatErrorText(e).empty());
@@ -153,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool pipe_it = (data[0] & 8) != 0;
   const size_t sub_len = data[1] % 6;
   const unsigned threads = 2 + (data[0] >> 4) % 7;
+  const size_t part = 1 + size_t{data[1]} / 8 * 61;
   data += 2;
   size -= 2;
 
@@ -175,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // On several threads: the same tree, entry by entry, and the same error.
   static xov::tree::RootO threaded;
-  Outcome split = Load(threaded, data, size, xov::index::InputO::BufSize, false, threads);
+  Outcome split = Load(threaded, data, size, xov::index::InputO::BufSize, false, threads, part);
   std::vector<ItemP> all_split = CheckTree(threaded);
   Check(all_split.size() == all_whole.size());
   for (size_t i = 0; i < all_split.size(); ++i) {

@@ -401,8 +401,8 @@ bool CommonEntry(std::string_view line, char kind, ListingLine& out) {
   const unsigned year = (byte(7) == ' ') & digit(9);
   const unsigned time = digit(7) & (byte(9) == ':');
   const unsigned end_ok = (year | time) & digit(8) & digit(10) & digit(11);
-  const unsigned date = IsMonth(line.substr(m, 3)) & (byte(3) == ' ') & day_ok & (byte(6) == ' ') &
-                        end_ok & (byte(12) == ' ');
+  const unsigned date = unsigned{IsMonth(line.substr(m, 3))} & (byte(3) == ' ') & day_ok &
+                        (byte(6) == ' ') & end_ok & (byte(12) == ' ');
   if (!date || EightDigitsAt(line, end[0], end[0] - at[0]) < 0) return false;
   const int64_t size = EightDigitsAt(line, end[3], end[3] - at[3]);
   if (size < 0) return false;
