@@ -3,7 +3,8 @@
 // own tool takes to unpack the same file to /dev/null (`gzip -dc` and its
 // kin) or, for a plain file, the floor (the file read in 8 KiB pieces with
 // its lines counted); and the peak memory of a load beside the unpacked
-// text; last, a listing of one directory, plain. Medians of --runs; the
+// text; last, a listing of one directory, plain. Medians of --runs (the
+// floor the best of them), the reference and the program in turn; the
 // packed files are made with the packers' tools at run time, and every
 // file is written in large pieces and synced first, so that all of them
 // lie alike in the page cache whatever wrote them. Each file's
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -101,13 +103,6 @@ uint64_t Settle(const std::string& path) {
   return text.size();
 }
 
-template <class F>
-double MedianMs(int runs, F&& f) {
-  std::vector<double> ms;
-  for (int r = 0; r < runs; ++r) ms.push_back(f());
-  return Median(ms);
-}
-
 struct Packer {
   const char* ext;
   std::vector<std::string> pack;    // writes the packed form of its last argument to stdout
@@ -143,11 +138,10 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
     const std::string name = plain + p.ext;
     if (!rows.Wants(name)) continue;
     std::string ref_name = "floor";
-    double ref;
-    if (p.pack.empty()) {
-      ReadFloorMs(dir + "/" + plain);
-      ref = BestFloorMs(dir + "/" + plain, runs);
-    } else {
+    // One run of the reference: the floor for a plain file, else the
+    // packer's own unpacking to /dev/null.
+    std::function<double()> reference = [&] { return ReadFloorMs(dir + "/" + plain); };
+    if (!p.pack.empty()) {
       std::string packed;
       std::vector<std::string> cmd = p.pack;
       cmd.push_back(dir + "/" + plain);
@@ -156,19 +150,26 @@ void Measure(const std::string& what, const std::string& dir, const std::string&
       std::vector<std::string> un = p.unpack;
       un.push_back(dir + "/" + name);
       ref_name = un[0] + " -dc";
-      RunMs(un);  // into the page cache
-      ref = MedianMs(runs, [&] { return RunMs(un); });
+      reference = [un] { return RunMs(un); };
     }
-    // One start untimed, as each reference has its read untimed: the first
-    // start after other work (the generator, the packer) took up to twice
-    // the next ones', which with a median of 5 moved the figure by a third.
+    // One run of each untimed: the first after other work (the generator,
+    // the packer) took up to twice the next ones', which with a median of
+    // 5 moved the figure by a third. Then the reference and the program
+    // in turn, run by run, so that a machine that slows or speeds up
+    // between them moves both alike.
+    reference();
     FirstScreenMs(xov, dir, name);
-    std::vector<double> now_ms, then_ms;
     if (!rows.before.empty()) FirstScreenMs(rows.before, dir, name);
+    std::vector<double> ref_ms, now_ms, then_ms;
     for (int r = 0; r < runs; ++r) {
+      ref_ms.push_back(reference());
       now_ms.push_back(FirstScreenMs(xov, dir, name));
       if (!rows.before.empty()) then_ms.push_back(FirstScreenMs(rows.before, dir, name));
     }
+    // The floor is the best read (the least the machine needs), the
+    // packers' unpacking a median as the program's start is.
+    const double ref =
+        p.pack.empty() ? *std::min_element(ref_ms.begin(), ref_ms.end()) : Median(ref_ms);
     const double screen = Median(now_ms);
     const double peak = static_cast<double>(PeakKb(dir + "/" + name)) / 1024;
     const double text = static_cast<double>(bytes) / (1 << 20);
