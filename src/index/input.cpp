@@ -104,8 +104,10 @@ void InputO::OpenText(const char* text, size_t n, uint64_t begin) {
 }
 
 bool InputO::Rewind() {
-  if (!unpack_ || !packed_regular_ || ::lseek(F, 0, SEEK_SET) != 0) return false;
+  if (!unpack_ || !packed_regular_) return false;
+  // The unpacking thread reads the file at its offset: stopped first.
   unpack_.reset();
+  if (::lseek(F, 0, SEEK_SET) != 0) return false;
   FSize_ = packed_size_;
   regular_ = true;
   StartUnpacking();

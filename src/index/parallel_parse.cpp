@@ -136,6 +136,9 @@ struct Chunk {
   bool last = false;         // it runs to the text's end
   // The part's bytes, when they are read from memory and not from the file.
   std::vector<char> held;
+  // Unpacked text broke off after the part (damaged data, or past the
+  // limit): what the parse in order gives once it reads past the part.
+  std::exception_ptr text_failure;
   tree::Part part;
   // Where a block goes: the root (a listing's first header, which names
   // it, may stand in `headers`), the directory its header names, or where
@@ -453,15 +456,28 @@ class TextCutter {
   TextCutter(InputO& in, CutRule may_cut_after, size_t part)
       : in_(in), may_cut_after_(may_cut_after), part_(std::max<size_t>(part, 1)) {}
   // The next part, its bytes in `c.held`; false once the text has ended or
-  // `cancel` is set. Throws what the reader throws.
+  // `cancel` is set. When the text breaks off, the whole lines read before
+  // the break are the last part, with the reader's error in
+  // `c.text_failure`; with none, that error is thrown. Throws
+  // std::bad_alloc when a part's buffer cannot grow.
   bool Next(Chunk& c, const std::atomic<bool>& cancel);
+  // The reader has thrown.
+  bool Broke() const { return broke_ != nullptr; }
 
  private:
+  bool CutNext(Chunk& c, const std::atomic<bool>& cancel);
   // Appends up to `n` bytes of text to `to`; fewer only at the end.
   void Read(std::vector<char>& to, size_t n) {
     const size_t had = to.size();
     to.resize(had + n);
-    const size_t got = in_.ReadRaw(to.data() + had, n);
+    size_t got = 0;
+    try {
+      got = in_.ReadRaw(to.data() + had, n);
+    } catch (...) {
+      to.resize(had);
+      broke_ = std::current_exception();
+      throw;
+    }
     to.resize(had + got);
     ended_ = ended_ || got < n;
   }
@@ -473,17 +489,36 @@ class TextCutter {
   uint64_t at_ = 0;          // the text position of carry_[0]
   bool goes_on_ = false;     // the next part starts inside a block
   bool ended_ = false;
+  std::exception_ptr broke_;  // what the reader threw
 };
 
 bool TextCutter::Next(Chunk& c, const std::atomic<bool>& cancel) {
+  try {
+    return CutNext(c, cancel);
+  } catch (...) {
+    if (!broke_) throw;  // the part's own memory
+  }
+  // The parse in order reads every whole line before the break, and may
+  // find the index's end there and never see the break.
+  std::vector<char>& text = c.held;
+  size_t whole = text.size();
+  while (whole > 0 && text[whole - 1] != '\n') --whole;
+  if (whole == 0) std::rethrow_exception(broke_);
+  text.resize(whole);
+  c.end = at_ = at_ + whole;
+  c.text_failure = broke_;
+  return true;
+}
+
+bool TextCutter::CutNext(Chunk& c, const std::atomic<bool>& cancel) {
   std::vector<char>& text = c.held;
   text.swap(carry_);
   carry_.clear();
+  c.begin = at_;
+  c.goes_on = goes_on_;
   text.reserve(part_ + kStreamPiece);
   if (text.size() < part_ && !ended_) Read(text, part_ - text.size());
   if (text.empty() || cancel) return false;
-  c.begin = at_;
-  c.goes_on = goes_on_;
   CutScan scan(may_cut_after_);
   // From the byte before the part's size, so that a line feed there counts.
   size_t look = std::min(part_ - 1, text.size());
@@ -557,7 +592,11 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   // pages are faulted in ahead of it.
   if (!stream && chunks.size() < 2) return false;
   bool more_coming = stream;
-  std::exception_ptr cut_failure;  // under `mu`: the text could not be read
+  // Under `mu`: no part could be cut, and whether for the text itself
+  // (damaged data, or past the limit), which the parse in order would
+  // meet too, or for the threads' memory.
+  std::exception_ptr cut_failure;
+  bool cut_failure_text = false;
 
   std::atomic<uint64_t> read{0};
   std::atomic<uint64_t> read_of{stream ? f00.PackedSize() : size};
@@ -612,18 +651,31 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     }
     std::lock_guard<std::mutex> claim(cut_mu);
     if (cut_over || cancel) return nullptr;
-    auto c = std::make_unique<Chunk>(pool);
+    std::unique_ptr<Chunk> c;
     bool got = false;
     std::exception_ptr failure;
     try {
+      c = std::make_unique<Chunk>(pool);
       got = cutter.Next(*c, cancel);
     } catch (...) {
       failure = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mu);
-    cut_over = !got || c->last;
+    try {
+      if (got) {
+        chunks.reserve(chunks.size() + 1);
+        parsed.reserve(parsed.size() + 1);
+      }
+    } catch (...) {
+      got = false;
+      failure = std::current_exception();
+    }
+    cut_over = !got || c->last || c->text_failure;
     more_coming = !cut_over;
-    if (failure) cut_failure = failure;
+    if (failure) {
+      cut_failure = failure;
+      cut_failure_text = cutter.Broke();
+    }
     if (!got) {
       done.notify_one();
       return nullptr;
@@ -714,11 +766,10 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       }
       if (k < chunks.size()) next_part = chunks[k].get();
       failure = cut_failure;
+      text_failed = failure != nullptr && cut_failure_text;
     }
-    if (next_part == nullptr) {
-      text_failed = failure != nullptr;
-      break;
-    }
+    if (next_part == nullptr) break;
+    text_failed = false;
     failure = nullptr;
     Chunk& c = *next_part;
     if (c.short_read) {
@@ -788,6 +839,13 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       error = c.error;
       break;
     }
+    // Past the part the text broke off: unless the index ended inside it,
+    // the parse in order meets the break too.
+    if (c.text_failure && !(c.ended && !c.last_runs_on)) {
+      failure = c.text_failure;
+      text_failed = true;
+      break;
+    }
     if (c.ended && c.last_runs_on && c.end_goes_on) {
       // The index ends where its last block does, somewhere in the parts
       // after this one, which were parsed as blocks of their own: the
@@ -825,7 +883,7 @@ bool ParseInParallel(tree::RootO& root, InputO& f00, const LoadProgress& progres
     malloc_trim(0);
   }
   // Unpacked text the threads have read is read again from its start.
-  if (f00.Packed() != Packing::None && !f00.Rewind())
+  if (f00.Packed() != Packing::None && f00.Position() != 0 && !f00.Rewind())
     throw UnpackError("the compressed data cannot be read again");
   return false;
 }

@@ -243,6 +243,28 @@ TEST(Unpack, CutOrDamagedDataIsOneError) {
   }
 }
 
+// The parse in order stops at an index's end and never reads the damage
+// after it; the threads, which read ahead, give the same tree.
+TEST(Unpack, AnIndexThatEndsBeforeTheDamageLoadsOnThreadsToo) {
+  std::string text = Text().substr(0, Text().size() - 2);  // the last block open
+  while (text.size() < (size_t{900} << 10)) text += "more.zip              7  more\r\n";
+  text += "\r\n:\r\nlast.txt              3  in the root\r\n\r\n";
+  const std::string ended = text;
+  for (int i = 0; text.size() < ended.size() + (size_t{200} << 10); ++i)
+    text += "after" + std::to_string(i) + ".zip  " + std::to_string(i % 977) + "  never read\r\n";
+  tree::RootO plain;
+  LoadBytes(plain, ended);
+  std::string packed = Packed(Pack::Zstd, text);
+  packed.resize(packed.size() - 300);
+  for (const Threading threading : {Threading{0, 1}, Threading{0, 3}, Threading{0, 3, 4096}}) {
+    SCOPED_TRACE(std::to_string(threading.threads) + " threads, parts of " +
+                 std::to_string(threading.stream_part));
+    tree::RootO root;
+    LoadBytes(root, packed, false, InputO::BufSize, threading);
+    EXPECT_EQ(Rows(root), Rows(plain));
+  }
+}
+
 // The encoding is guessed from the unpacked text, the whole of it: a size
 // line padded by characters counts only when all of it is UTF-8.
 TEST(Unpack, TheEncodingGuessReadsTheUnpackedText) {
