@@ -79,8 +79,17 @@ unsigned Threads(const Threading& threading, uint64_t size) {
 }
 }  // namespace
 
-console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress,
+console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& given,
                            const Threading& threading, LoadResult* result) {
+  // The figure never falls, not even when the threads give up and the
+  // file is read again from its start.
+  uint64_t shown = 0;
+  LoadProgress progress;
+  if (given)
+    progress = [&](uint64_t read, uint64_t size) {
+      shown = std::max(shown, read);
+      given(shown, size);
+    };
   CloseOnExit closer{f00};
   root.Done();
   LoadResult found;

@@ -39,7 +39,8 @@ struct Threading {
 // else the load found (whether it was a listing). Throws FormatError, after
 // closing the reader, when a size field is malformed; UnpackError when
 // compressed data is damaged or cut. Whether on one thread or several, the
-// tree, its order, the answer and the error are the same.
+// tree, its order, the answer and the error are the same. `progress` is
+// told the bytes read so far, never fewer than it was told before.
 console::Encoding InitRoot(tree::RootO& root, InputO& f00, const LoadProgress& progress = {},
                            const Threading& threading = {}, LoadResult* result = nullptr);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,31 +354,41 @@ TEST(Unpack, TextBeyondTheLimitIsOutOfMemory) {
   }
 }
 
+// Loads the compressed file `packed` into `root` with `threading`, in
+// pieces of `piece` bytes; every figure the progress hook is told, each
+// checked to be of the compressed file's size and to rise to all of it.
+std::vector<uint64_t> ProgressOf(tree::RootO& root, const std::string& packed,
+                                 const Threading& threading, size_t piece = InputO::BufSize) {
+  test_support::TempFile file(packed);
+  InputO in(piece);
+  EXPECT_TRUE(in.Open(file.Path()));
+  std::vector<uint64_t> done;
+  InitRoot(
+      root, in,
+      [&](uint64_t read, uint64_t size) {
+        EXPECT_EQ(size, packed.size());
+        EXPECT_LE(read, packed.size());
+        if (!done.empty()) {
+          EXPECT_GE(read, done.back());
+        }
+        done.push_back(read);
+      },
+      threading);
+  EXPECT_FALSE(done.empty());
+  if (!done.empty()) {
+    EXPECT_EQ(done.back(), packed.size());
+  }
+  return done;
+}
+
 // The start-up figure follows the compressed bytes: of the file's size for
 // a regular file, rising to all of it, in order and on threads alike.
 TEST(Unpack, ProgressCountsTheCompressedBytes) {
   for (Pack pack : kPacks)
     for (const Threading threading : {Threading{}, Threading{0, 3, 4096}}) {
       SCOPED_TRACE(std::string(PackName(pack)) + (threading.threads ? ", on threads" : ""));
-      const std::string packed = Packed(pack, Text());
-      test_support::TempFile file(packed);
-      InputO in(4096);
-      ASSERT_TRUE(in.Open(file.Path()));
-      std::vector<uint64_t> done;
       tree::RootO root;
-      InitRoot(
-          root, in,
-          [&](uint64_t read, uint64_t size) {
-            EXPECT_EQ(size, packed.size());
-            EXPECT_LE(read, packed.size());
-            if (!done.empty()) {
-              EXPECT_GE(read, done.back());
-            }
-            done.push_back(read);
-          },
-          threading);
-      ASSERT_FALSE(done.empty());
-      EXPECT_EQ(done.back(), packed.size());
+      const std::vector<uint64_t> done = ProgressOf(root, Packed(pack, Text()), threading, 4096);
       EXPECT_EQ(Rows(root), PlainRows());
       // Many calls while the text, several times larger, is read (the
       // threads' come every 20 ms and between blocks: one at least).
@@ -385,6 +396,43 @@ TEST(Unpack, ProgressCountsTheCompressedBytes) {
         EXPECT_GT(done.size(), 10u);
       }
     }
+}
+
+// A load the threads give up, which reads the file again from its start,
+// still shows its progress rising: many blocks to link (each thousand of
+// them reports), then an index whose end lies in a later part.
+TEST(Unpack, ProgressNeverFallsWhenTheFileIsReadAgain) {
+  // Names that compress little, so that the file is read in many pieces.
+  std::mt19937 rng(5);
+  const auto name = [&](const char* ext) {
+    std::string n;
+    for (int i = 0; i < 12; ++i) n += static_cast<char>('a' + rng() % 26);
+    return n + ext;
+  };
+  std::string text;
+  for (int d = 0; d < 5000; ++d) {
+    std::string dir = "d" + std::to_string(d) + "/";
+    dir.resize(25, ' ');
+    text += dir + "a directory\r\n";
+  }
+  text += "\r\n";
+  for (int d = 0; d < 5000; ++d) {
+    std::string file = name(".zip");
+    file.resize(22, ' ');
+    text += "d" + std::to_string(d) + ":\r\n" + file + "1  a file\r\n\r\n";
+  }
+  text += ":\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    std::string last = name(".zip");
+    last.resize(22, ' ');
+    text += last + "2  in the root\r\n";
+  }
+  text += "\r\nd1:\r\nnot.read              1  no\r\n\r\n";
+  tree::RootO plain;
+  LoadBytes(plain, text);
+  tree::RootO root;
+  ProgressOf(root, Packed(Pack::Zstd, text), Threading{0, 3});
+  EXPECT_EQ(Rows(root), Rows(plain));
 }
 
 TEST(Unpack, SignaturesAreTheFirstBytesOnly) {
