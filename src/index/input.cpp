@@ -104,7 +104,7 @@ void InputO::OpenText(const char* text, size_t n, uint64_t begin) {
 }
 
 bool InputO::Rewind() {
-  if (!unpack_ || !packed_regular_) return false;
+  if (!unpack_ || packed_size_ == 0) return false;
   // The unpacking thread reads the file at its offset: stopped first.
   unpack_.reset();
   if (::lseek(F, 0, SEEK_SET) != 0) return false;
@@ -134,7 +134,7 @@ size_t InputO::ReadRaw(char* to, size_t n) {
 
 void InputO::StartUnpacking() {
   packing_ = Packing::None;
-  packed_regular_ = false;
+  packed_size_ = 0;
   head_.clear();
   if (F < 0) return;
   char first[kMagicBytes];
@@ -154,7 +154,6 @@ void InputO::StartUnpacking() {
   // The text comes from the unpacker, as from a pipe; the progress is the
   // compressed file's.
   packed_size_ = FSize_;
-  packed_regular_ = regular_;
   regular_ = false;
   FSize_ = 0;
   unpack_ = std::make_unique<Unpacker>(packing_, F, std::move(head_));

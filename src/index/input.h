@@ -92,7 +92,7 @@ class InputO {
   // Size of a regular file, taken once by Open; 0 for any other file.
   uint64_t FSize() const { return FSize_; }
   // Size of a compressed regular file; 0 for any other file.
-  uint64_t PackedSize() const { return packed_regular_ ? packed_size_ : 0; }
+  uint64_t PackedSize() const { return packed_size_; }
   // Installs (or, with an empty hook, removes) the fill hook.
   void OnFill(FillHook hook) { on_fill_ = std::move(hook); }
   // Installs the hook told before the buffer grows past kLongLine bytes to
@@ -158,8 +158,7 @@ class InputO {
   Packing packing_ = Packing::None;
   std::string head_;  // first bytes read to tell the packing, not yet handed out
   std::unique_ptr<Unpacker> unpack_;
-  uint64_t packed_size_ = 0;     // a compressed regular file's size
-  bool packed_regular_ = false;  // the compressed data is a regular file's
+  uint64_t packed_size_ = 0;  // a compressed regular file's size, else 0
   LongLineHook on_long_line_;
 };
 

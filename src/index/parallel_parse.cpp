@@ -139,6 +139,7 @@ struct Chunk {
   // Unpacked text broke off after the part (damaged data, or past the
   // limit): what the parse in order gives once it reads past the part.
   std::exception_ptr text_failure;
+  bool parsed = false;  // under the threads' lock
   tree::Part part;
   // Where a block goes: the root (a listing's first header, which names
   // it, may stand in `headers`), the directory its header names, or where
@@ -612,7 +613,6 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
   std::atomic<size_t> next{0};
   std::mutex mu;
   std::condition_variable done;
-  std::vector<char> parsed(chunks.size(), 0);  // under `mu`
   // Each thread starts in a small block of its own, then goes on in a huge
   // page of its own (the pool's).
   const size_t workers_wanted = stream ? threads : std::min<size_t>(threads, chunks.size());
@@ -661,11 +661,10 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       failure = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mu);
+    // Room for the part before it is counted, so that recording it cannot
+    // throw once its text is read.
     try {
-      if (got) {
-        chunks.reserve(chunks.size() + 1);
-        parsed.reserve(parsed.size() + 1);
-      }
+      if (got && chunks.size() == chunks.capacity()) chunks.reserve(2 * chunks.size() + 16);
     } catch (...) {
       got = false;
       failure = std::current_exception();
@@ -682,7 +681,6 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
     }
     k = chunks.size();
     chunks.push_back(std::move(c));
-    parsed.push_back(0);
     return chunks.back().get();
   };
   Workers workers(cancel);
@@ -725,7 +723,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
               });
           std::vector<char>().swap(c->held);
           std::lock_guard<std::mutex> lock(mu);
-          parsed[k] = 1;
+          c->parsed = true;
           waiting_blocks += c->blocks.size() - counted;
           done.notify_one();
         }
@@ -758,7 +756,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       // The progress hook runs here, on the program's thread, which also
       // gives pending signals their effect.
       std::unique_lock<std::mutex> lock(mu);
-      const auto ready = [&] { return k < chunks.size() ? parsed[k] != 0 : !more_coming; };
+      const auto ready = [&] { return k < chunks.size() ? chunks[k]->parsed : !more_coming; };
       while (!done.wait_for(lock, std::chrono::milliseconds(20), ready)) {
         lock.unlock();
         if (progress) progress(read, read_of);
@@ -786,7 +784,7 @@ bool ParseOnThreads(tree::RootO& root, InputO& f00, const LoadProgress& progress
       tree::Part::Count more;
       {
         std::lock_guard<std::mutex> lock(mu);
-        for (size_t j = k; j < chunks.size() && parsed[j] != 0; ++j) {
+        for (size_t j = k; j < chunks.size() && chunks[j]->parsed; ++j) {
           const tree::Part::Count holds = chunks[j]->part.Holds();
           more.runs += holds.runs;
           more.dirs += holds.dirs;
